@@ -1,7 +1,6 @@
 #include "bench/bare_loop.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace bench {
@@ -92,7 +91,7 @@ LoopResult BareLoop::Run(const std::vector<RecordedCall>& calls) {
   const unsigned outcomeOffset = output_->getOffset(&st, 1);
   const bool outcomeIsShort = output_->getType(&st, 1) == SQL_SHORT;
   LoopResult result;
-  const auto start = std::chrono::steady_clock::now();
+  const Stopwatch stopwatch;
   ITransaction* t = nullptr;
   for (const RecordedCall& call : calls) {
     if (t == nullptr) t = target_.StartTransaction();
@@ -123,7 +122,7 @@ LoopResult BareLoop::Run(const std::vector<RecordedCall>& calls) {
     }
   }
   if (t != nullptr) t->commit(&st);
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.time = stopwatch.Read();
   return result;
 }
 

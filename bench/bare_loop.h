@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/raw_firebird.h"
+#include "bench/stopwatch.h"
 
 namespace bench {
 
@@ -20,7 +21,7 @@ struct RecordedCall {
 
 struct LoopResult {
   std::size_t calls = 0;
-  double seconds = 0;
+  Elapsed time;
   std::map<int, std::size_t> outcomes;  // second output (the outcome) → calls
 };
 

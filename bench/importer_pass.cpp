@@ -1,6 +1,5 @@
 #include "bench/importer_pass.h"
 
-#include <chrono>
 #include <stdexcept>
 
 #include "app/formaty_procesu.h"
@@ -28,10 +27,6 @@ class LogKeepingChannel : public TKanalHosta {
  private:
   std::vector<std::string>& lines_;
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -67,10 +62,10 @@ PassResult ImporterRun::Pass(Phase phase) {
                       *dmImport_);
   watek.Opcje = opcje_;
   watek.IdOddzialu = opcje_.IdOddzialu;
-  const auto start = std::chrono::steady_clock::now();
+  const Stopwatch stopwatch;
   const int wynik =
       phase == Phase::Products ? watek.ImportujTowary(-1) : watek.ImportujKontrahentow(-1);
-  result.seconds = SecondsSince(start);
+  result.time = stopwatch.Read();
   for (const std::string& line : result.logLines) {
     if (line.rfind("error: ", 0) == 0) throw std::runtime_error("the pass failed: " + line);
   }
@@ -78,16 +73,16 @@ PassResult ImporterRun::Pass(Phase phase) {
   return result;
 }
 
-double ImporterRun::SourceReadSeconds(Phase phase) {
+Elapsed ImporterRun::SourceRead(Phase phase) {
   odbc::Query q(&dmImport_->DB_Subiekt);
   q.SetSqlText(phase == Phase::Products ? ZapytanieTowarow({}, false)
                                         : ZapytanieKontrahentow(false));
-  const auto start = std::chrono::steady_clock::now();
+  const Stopwatch stopwatch;
   q.Open();
   q.FetchAll();
-  const double seconds = SecondsSince(start);
+  const Elapsed time = stopwatch.Read();
   q.Close();
-  return seconds;
+  return time;
 }
 
 }  // namespace bench

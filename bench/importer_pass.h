@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "subiektgt/dm_import_subiekt.h"
 #include "targetdb/dm_zq.h"
 
@@ -14,7 +15,7 @@ namespace bench {
 enum class Phase { Products, Customers };
 
 struct PassResult {
-  double seconds = 0;
+  Elapsed time;
   std::vector<std::string> logLines;  // what the host would show
 };
 
@@ -27,7 +28,7 @@ class ImporterRun {
   // One whole-base pass of a new run (empty cache and counters).
   PassResult Pass(Phase phase);
   // Only the pass's source query, fetched whole as the pass fetches it.
-  double SourceReadSeconds(Phase phase);
+  Elapsed SourceRead(Phase phase);
 
  private:
   TOpcjeGImp opcje_;

@@ -62,6 +62,8 @@ std::string SysdbaPassword() {
   throw std::runtime_error("no ISC_PASSWORD in /etc/firebird/3.0/SYSDBA.password");
 }
 
+constexpr int kRerunRounds = 3;
+
 // Lets the disk write out what the previous measurement left in the page
 // cache, so that it does not slow down the next one.
 void Settle() {
@@ -99,9 +101,9 @@ std::string Outcomes(const bench::LoopResult& r) {
   return text;
 }
 
-void Report(const char* what, std::size_t rows, double seconds) {
-  std::printf("  %-34s %8zu rows %8.2f s %9.0f rows/s\n", what, rows, seconds,
-              seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+void Report(const char* what, std::size_t rows, const bench::Elapsed& t) {
+  std::printf("  %-26s %7zu rows %7.2f s %7.0f rows/s  client CPU %6.2f s\n", what, rows, t.seconds,
+              t.seconds > 0 ? static_cast<double>(rows) / t.seconds : 0.0, t.cpuSeconds);
 }
 
 std::size_t RowsOf(const std::vector<std::string>& log) {
@@ -138,24 +140,34 @@ void Measure(const PhaseInfo& p, const Arguments& a, const std::string& password
   const bench::PassResult first = importer.Pass(p.phase);
   Settle();
   const bench::LoopResult bareFirst = loop.Run(calls);
-  Settle();
-  const bench::PassResult rerun = importer.Pass(p.phase);
-  Settle();
-  const bench::LoopResult bareRerun = loop.Run(calls);
-  const double sourceRead = importer.SourceReadSeconds(p.phase);
+  // A rerun changes nothing, so it can be repeated: the best of a few
+  // rounds sets the machine's noise aside.
+  bench::PassResult rerun;
+  bench::LoopResult bareRerun;
+  for (int round = 0; round < kRerunRounds; ++round) {
+    Settle();
+    bench::PassResult r = importer.Pass(p.phase);
+    if (round == 0 || r.time.seconds < rerun.time.seconds) rerun = std::move(r);
+    Settle();
+    bench::LoopResult b = loop.Run(calls);
+    if (round == 0 || b.time.seconds < bareRerun.time.seconds) bareRerun = std::move(b);
+  }
+  const bench::Elapsed sourceRead = importer.SourceRead(p.phase);
   const std::size_t rows = RowsOf(first.logLines);
 
-  Report("importer, first import", rows, first.seconds);
+  Report("importer, first import", rows, first.time);
   Summary(first.logLines);
-  Report("bare loop, first import", bareFirst.calls, bareFirst.seconds);
+  Report("bare loop, first import", bareFirst.calls, bareFirst.time);
   std::printf("      bare loop outcomes: %s\n", Outcomes(bareFirst).c_str());
-  Report("importer, rerun", rows, rerun.seconds);
+  std::printf("  reruns: the best of %d rounds\n", kRerunRounds);
+  Report("importer, rerun", rows, rerun.time);
   Summary(rerun.logLines);
-  Report("bare loop, rerun", bareRerun.calls, bareRerun.seconds);
+  Report("bare loop, rerun", bareRerun.calls, bareRerun.time);
   std::printf("      bare loop outcomes: %s\n", Outcomes(bareRerun).c_str());
-  std::printf("  source query alone (ODBC):         %8.2f s\n", sourceRead);
+  Report("source query alone (ODBC)", rows, sourceRead);
   std::printf("  importer time / bare loop time:    first %.3f, rerun %.3f\n",
-              first.seconds / bareFirst.seconds, rerun.seconds / bareRerun.seconds);
+              first.time.seconds / bareFirst.time.seconds,
+              rerun.time.seconds / bareRerun.time.seconds);
   const std::string count = std::string("SELECT COUNT(*) FROM ") + p.table;
   const std::string inImporter = Scalar(importerDb, count);
   const std::string inBare = Scalar(bareDb, count);
