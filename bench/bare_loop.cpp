@@ -1,6 +1,5 @@
 #include "bench/bare_loop.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace bench {
@@ -10,12 +9,20 @@ using namespace Firebird;
 namespace {
 
 constexpr std::size_t kCallsBetweenCommits = 2000;
-constexpr std::size_t kSegment = 32768;  // a blob segment holds at most 64 KB
+constexpr unsigned kTextRoom = 4096;
 
-bool IsNull(const unsigned char* message, unsigned nullOffset) {
-  std::int16_t flag = 0;
-  std::memcpy(&flag, message + nullOffset, sizeof flag);
-  return flag != 0;
+// The procedure's input message with each text blob turned into a VARCHAR.
+IMessageMetadata* BlobsAsText(IMessageMetadata* blobs, ThrowStatusWrapper& st) {
+  IMetadataBuilder* builder = blobs->getBuilder(&st);
+  for (unsigned i = 0; i < blobs->getCount(&st); ++i) {
+    if (blobs->getType(&st, i) != SQL_BLOB || blobs->getSubType(&st, i) != isc_blob_text) continue;
+    builder->setType(&st, i, SQL_VARYING);
+    builder->setLength(&st, i, kTextRoom);
+    builder->setCharSet(&st, i, blobs->getCharSet(&st, i));
+  }
+  IMessageMetadata* text = builder->getMetadata(&st);
+  builder->release();
+  return text;
 }
 
 }  // namespace
@@ -30,7 +37,9 @@ BareLoop::BareLoop(RawAttachment& target, const std::string& procedure, unsigned
   statement_ =
       target_.get()->prepare(&st, t, 0, sql.c_str(), 1, IStatement::PREPARE_PREFETCH_METADATA);
   t->commit(&st);
-  input_ = statement_->getInputMetadata(&st);
+  IMessageMetadata* declared = statement_->getInputMetadata(&st);
+  input_ = BlobsAsText(declared, st);
+  declared->release();
   output_ = statement_->getOutputMetadata(&st);
 }
 
@@ -49,35 +58,12 @@ BareLoop::~BareLoop() {
 std::vector<RecordedCall> BareLoop::ReadCalls(RawAttachment& source, const std::string& select) {
   ThrowStatusWrapper& st = source.status();
   ITransaction* t = source.StartTransaction();
+  // The server reads the recorded blobs into the VARCHARs of the layout.
   IResultSet* rows =
       source.get()->openCursor(&st, t, 0, select.c_str(), 1, nullptr, nullptr, input_, nullptr, 0);
-  const unsigned length = input_->getMessageLength(&st);
-  const unsigned count = input_->getCount(&st);
+  RecordedCall message(input_->getMessageLength(&st));
   std::vector<RecordedCall> calls;
-  std::vector<unsigned char> message(length);
-  while (rows->fetchNext(&st, message.data()) == IStatus::RESULT_OK) {
-    RecordedCall call{message, {}};
-    for (unsigned i = 0; i < count; ++i) {
-      if (input_->getType(&st, i) != SQL_BLOB ||
-          IsNull(message.data(), input_->getNullOffset(&st, i)))
-        continue;
-      const unsigned offset = input_->getOffset(&st, i);
-      ISC_QUAD id;
-      std::memcpy(&id, message.data() + offset, sizeof id);
-      IBlob* blob = source.get()->openBlob(&st, t, &id, 0, nullptr);
-      std::string text;
-      char segment[8192];
-      unsigned got = 0;
-      for (;;) {
-        const int r = blob->getSegment(&st, sizeof segment, segment, &got);
-        if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT) break;
-        text.append(segment, got);
-      }
-      blob->close(&st);
-      call.blobs.emplace_back(offset, std::move(text));
-    }
-    calls.push_back(std::move(call));
-  }
+  while (rows->fetchNext(&st, message.data()) == IStatus::RESULT_OK) calls.push_back(message);
   rows->close(&st);
   t->commit(&st);
   return calls;
@@ -85,8 +71,6 @@ std::vector<RecordedCall> BareLoop::ReadCalls(RawAttachment& source, const std::
 
 LoopResult BareLoop::Run(const std::vector<RecordedCall>& calls) {
   ThrowStatusWrapper& st = target_.status();
-  IAttachment* a = target_.get();
-  std::vector<unsigned char> message;
   std::vector<unsigned char> out(output_->getMessageLength(&st));
   const unsigned outcomeOffset = output_->getOffset(&st, 1);
   const bool outcomeIsShort = output_->getType(&st, 1) == SQL_SHORT;
@@ -95,18 +79,8 @@ LoopResult BareLoop::Run(const std::vector<RecordedCall>& calls) {
   ITransaction* t = nullptr;
   for (const RecordedCall& call : calls) {
     if (t == nullptr) t = target_.StartTransaction();
-    message = call.message;
-    for (const auto& [offset, text] : call.blobs) {
-      ISC_QUAD id;
-      IBlob* blob = a->createBlob(&st, t, &id, 0, nullptr);
-      for (std::size_t done = 0; done < text.size(); done += kSegment) {
-        const std::size_t chunk = std::min(kSegment, text.size() - done);
-        blob->putSegment(&st, static_cast<unsigned>(chunk), text.data() + done);
-      }
-      blob->close(&st);
-      std::memcpy(message.data() + offset, &id, sizeof id);
-    }
-    statement_->execute(&st, t, input_, message.data(), output_, out.data());
+    statement_->execute(&st, t, input_, const_cast<unsigned char*>(call.data()), output_,
+                        out.data());
     int outcome = 0;
     if (outcomeIsShort) {
       std::int16_t v;

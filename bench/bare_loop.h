@@ -1,12 +1,12 @@
 // The baseline of a pass: one prepared EXECUTE PROCEDURE called with
 // ready-made input messages, a commit after every 2000th call and at the
-// end. Text blobs are created per call, as any client has to.
+// end. Text blob parameters travel as text and the server makes the blobs,
+// the cheapest way the client library offers and the one the importer takes.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/raw_firebird.h"
@@ -14,10 +14,7 @@
 
 namespace bench {
 
-struct RecordedCall {
-  std::vector<unsigned char> message;                   // the input message, blob ids left to fill
-  std::vector<std::pair<unsigned, std::string>> blobs;  // offset of a blob id, its text
-};
+using RecordedCall = std::vector<unsigned char>;  // one input message
 
 struct LoopResult {
   std::size_t calls = 0;

@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -155,12 +156,47 @@ std::vector<Column> DescribeColumns(Firebird::IMessageMetadata* meta) {
   return columns;
 }
 
-void Encode(const Value& value, const Column& column, unsigned char* buffer,
+Firebird::IMessageMetadata* BlobsAsTextLayout(Firebird::IMessageMetadata* meta,
+                                              std::vector<Column>& columns) {
+  std::vector<unsigned> textBlobs;
+  for (unsigned i = 0; i < columns.size(); ++i) {
+    if (columns[i].type == SQL_BLOB && columns[i].subType == isc_blob_text) textBlobs.push_back(i);
+  }
+  if (textBlobs.empty()) return nullptr;
+  Status status;
+  const unsigned length = meta->getMessageLength(&status);
+  status.Check();
+  // A message stays below 64 KB; the text blobs share what is left of it.
+  constexpr unsigned kMessageLimit = 64000;
+  constexpr unsigned kLongestVarchar = 32765;
+  constexpr unsigned kShortestWorthIt = 1024;
+  if (length >= kMessageLimit) return nullptr;
+  const unsigned share = (kMessageLimit - length) / static_cast<unsigned>(textBlobs.size());
+  const unsigned room = std::min(kLongestVarchar, share > 8 ? share - 8 : 0);
+  if (room < kShortestWorthIt) return nullptr;
+
+  Firebird::IMetadataBuilder* builder = meta->getBuilder(&status);
+  status.Check();
+  for (const unsigned i : textBlobs) {
+    builder->setType(&status, i, SQL_VARYING);
+    builder->setLength(&status, i, room);
+    builder->setCharSet(&status, i, columns[i].charset);
+  }
+  Firebird::IMessageMetadata* layout = builder->getMetadata(&status);
+  builder->release();
+  status.Check("Describing blobs as text");
+  std::vector<Column> described = DescribeColumns(layout);
+  for (const unsigned i : textBlobs) described[i].blobAsText = true;
+  columns = std::move(described);
+  return layout;
+}
+
+bool Encode(const Value& value, const Column& column, unsigned char* buffer,
             const BlobContext& blobs) {
   auto* nullFlag = reinterpret_cast<short*>(buffer + column.nullOffset);
   if (value.IsNull()) {
     *nullFlag = -1;
-    return;
+    return true;
   }
   *nullFlag = 0;
   unsigned char* at = buffer + column.offset;
@@ -168,6 +204,7 @@ void Encode(const Value& value, const Column& column, unsigned char* buffer,
     case SQL_VARYING:
     case SQL_TEXT: {
       const std::string bytes = ToServerText(value.AsString(), column);
+      if (bytes.size() > column.length && column.blobAsText) return false;
       if (bytes.size() > column.length)
         ConversionError(column, "string right truncation (" + std::to_string(bytes.size()) +
                                     " characters for " + std::to_string(column.length) + ")");
@@ -228,6 +265,7 @@ void Encode(const Value& value, const Column& column, unsigned char* buffer,
     default:
       ConversionError(column, "unsupported parameter type " + std::to_string(column.type));
   }
+  return true;
 }
 
 void Decode(const Column& column, const unsigned char* buffer, Value& value,

@@ -21,9 +21,19 @@ struct Column {
   unsigned charset = 0;
   unsigned offset = 0;
   unsigned nullOffset = 0;
+  // A text blob parameter sent as VARCHAR(length): the server makes the blob
+  // itself, which saves the client a round trip to create it.
+  bool blobAsText = false;
 };
 
 std::vector<Column> DescribeColumns(Firebird::IMessageMetadata* meta);
+
+// The input layout with every text blob parameter turned into a VARCHAR as
+// long as the message leaves room for; nullptr when the statement has no
+// text blob parameter. `columns` are those of `meta` and become the new
+// layout's.
+Firebird::IMessageMetadata* BlobsAsTextLayout(Firebird::IMessageMetadata* meta,
+                                              std::vector<Column>& columns);
 
 // Where blobs are created and read.
 struct BlobContext {
@@ -32,8 +42,10 @@ struct BlobContext {
 };
 
 // Writes value into the message buffer as the column's type; raises
-// FirebirdError when it does not fit (text too long, not a number).
-void Encode(const Value& value, const Column& column, unsigned char* buffer,
+// FirebirdError when it does not fit (text too long, not a number). Returns
+// false, writing nothing, when a blob sent as text is longer than its room:
+// that value needs the layout with real blobs.
+bool Encode(const Value& value, const Column& column, unsigned char* buffer,
             const BlobContext& blobs);
 // Reads the column from the message buffer into value.
 void Decode(const Column& column, const unsigned char* buffer, Value& value,

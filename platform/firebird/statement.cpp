@@ -50,7 +50,8 @@ void Statement::Unprepare() noexcept {
   CloseCursor();
   if (inMeta_) inMeta_->release();
   if (outMeta_) outMeta_->release();
-  inMeta_ = outMeta_ = nullptr;
+  if (inMetaBlobsAsText_) inMetaBlobsAsText_->release();
+  inMeta_ = outMeta_ = inMetaBlobsAsText_ = nullptr;
   if (statement_) {
     detail::Status status;
     statement_->free(&status);
@@ -60,6 +61,7 @@ void Statement::Unprepare() noexcept {
   preparedText_.clear();
   inputs_.clear();
   outputs_.clear();
+  inputsBlobsAsText_.clear();
 }
 
 void Statement::Prepare(const std::string& sql) {
@@ -88,6 +90,19 @@ void Statement::Prepare(const std::string& sql) {
   outputs_ = detail::DescribeColumns(outMeta_);
   inBuffer_.assign(inMeta_->getMessageLength(&status), 0);
   outBuffer_.assign(outMeta_->getMessageLength(&status), 0);
+  inputsBlobsAsText_ = inputs_;
+  try {
+    inMetaBlobsAsText_ = detail::BlobsAsTextLayout(inMeta_, inputsBlobsAsText_);
+  } catch (...) {
+    Unprepare();
+    throw;
+  }
+  if (inMetaBlobsAsText_) {
+    inBufferBlobsAsText_.assign(inMetaBlobsAsText_->getMessageLength(&status), 0);
+  } else {
+    inputsBlobsAsText_.clear();
+    inBufferBlobsAsText_.clear();
+  }
   preparedText_ = sql;
 }
 
@@ -99,13 +114,23 @@ detail::BlobContext Statement::Blobs() {
   return detail::BlobContext{database_->Handle(), transaction_->Handle()};
 }
 
-void Statement::Bind(const std::vector<const Value*>& inputs) {
+bool Statement::EncodeInto(const std::vector<const Value*>& inputs,
+                           const std::vector<detail::Column>& columns,
+                           std::vector<unsigned char>& buffer) {
   const detail::BlobContext blobs = Blobs();
   static const Value kNull;
-  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     const Value* v = i < inputs.size() && inputs[i] ? inputs[i] : &kNull;
-    detail::Encode(*v, inputs_[i], inBuffer_.data(), blobs);
+    if (!detail::Encode(*v, columns[i], buffer.data(), blobs)) return false;
   }
+  return true;
+}
+
+Firebird::IMessageMetadata* Statement::Bind(const std::vector<const Value*>& inputs) {
+  if (inMetaBlobsAsText_ && EncodeInto(inputs, inputsBlobsAsText_, inBufferBlobsAsText_))
+    return inMetaBlobsAsText_;
+  EncodeInto(inputs, inputs_, inBuffer_);
+  return inMeta_;
 }
 
 void Statement::DecodeRow(std::vector<Value>& row) {
@@ -117,14 +142,15 @@ void Statement::DecodeRow(std::vector<Value>& row) {
 void Statement::Run(const std::vector<const Value*>& inputs, std::vector<Value>& row) {
   CloseCursor();
   Firebird::ITransaction* tra = transaction_->Handle();
-  Bind(inputs);
+  Firebird::IMessageMetadata* inMeta = Bind(inputs);
+  void* inBuffer = inMeta == inMeta_ ? inBuffer_.data() : inBufferBlobsAsText_.data();
   detail::Status status;
   if (HasCursor()) {
-    cursor_ = statement_->openCursor(&status, tra, inMeta_, inBuffer_.data(), outMeta_, 0);
+    cursor_ = statement_->openCursor(&status, tra, inMeta, inBuffer, outMeta_, 0);
     status.Check();
     return;
   }
-  statement_->execute(&status, tra, inMeta_, inBuffer_.data(), outMeta_, outBuffer_.data());
+  statement_->execute(&status, tra, inMeta, inBuffer, outMeta_, outBuffer_.data());
   status.Check();
   if (!outputs_.empty()) DecodeRow(row);
 }

@@ -54,7 +54,11 @@ class Statement {
   void CloseCursor() noexcept;
 
  private:
-  void Bind(const std::vector<const Value*>& inputs);
+  // Fills the input buffer of the layout the values fit and returns that
+  // layout's metadata.
+  Firebird::IMessageMetadata* Bind(const std::vector<const Value*>& inputs);
+  bool EncodeInto(const std::vector<const Value*>& inputs,
+                  const std::vector<detail::Column>& columns, std::vector<unsigned char>& buffer);
   void DecodeRow(std::vector<Value>& row);
   detail::BlobContext Blobs();
 
@@ -70,6 +74,11 @@ class Statement {
   std::vector<detail::Column> outputs_;
   std::vector<unsigned char> inBuffer_;
   std::vector<unsigned char> outBuffer_;
+  // The inputs with text blobs sent as text; used whenever the texts fit,
+  // otherwise the blobs are created one by one.
+  Firebird::IMessageMetadata* inMetaBlobsAsText_ = nullptr;
+  std::vector<detail::Column> inputsBlobsAsText_;
+  std::vector<unsigned char> inBufferBlobsAsText_;
 };
 
 }  // namespace fb

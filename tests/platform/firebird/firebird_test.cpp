@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/firebird/database.h"
 #include "platform/firebird/error.h"
 #include "platform/firebird/query.h"
 #include "platform/firebird/stored_proc.h"
 #include "platform/firebird/transaction.h"
+#include "platform/text/win1250.h"
 #include "platform/time/datetime.h"
 #include "tests/support/solvo_test_db.h"
 
@@ -220,6 +222,48 @@ TEST_F(FirebirdTest, StoredProcedureParametersComeOutputsFirstInDeclaredOrder) {
   q.Open();
   EXPECT_EQ(q.FieldByName("OPIS").AsString(), longText);
   EXPECT_EQ(q.FieldByName("NAZWA").AsString(), "Kraków");
+}
+
+TEST_F(FirebirdTest, TextBlobParametersKeepTheirValueWhateverTheirLength) {
+  // Short texts travel inline and the server makes the blob; a text too long
+  // for that goes as a blob of its own. Both through one prepared statement.
+  std::string longText;
+  for (int i = 0; i < 40000; ++i) longText += "ą";
+  struct Case {
+    int id;
+    std::optional<std::string> opis;
+  };
+  const Case cases[] = {{1, "Zażółć gęślą jaźń"}, {2, ""},
+                        {3, std::nullopt},        {4, longText},
+                        {5, "po długim"},         {6, std::string(20, ' ')}};
+  database_.Open();
+  fb::StoredProc sp(&database_, &transaction_, "SP_PROBA");
+  for (const Case& c : cases) {
+    sp.Params(2).SetInteger(c.id);
+    if (c.opis) {
+      sp.Params(4).SetString(*c.opis);
+    } else {
+      sp.Params(4).Clear();
+    }
+    sp.ExecProc();
+    if (c.opis) {
+      EXPECT_EQ(sp.ParamByName("ODLUGOSC").AsInteger(), text::CharCount(*c.opis));
+    }
+  }
+  transaction_.Commit();
+
+  fb::Query q(&database_, &transaction_);
+  q.SetSql({"SELECT ID, OPIS, OPIS IS NULL AS PUSTY FROM PROBA ORDER BY ID"});
+  q.Open();
+  for (const Case& c : cases) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), c.id);
+    EXPECT_EQ(q.FieldByName("PUSTY").AsInteger() != 0, !c.opis) << c.id;
+    if (c.opis) {
+      EXPECT_EQ(q.FieldByName("OPIS").AsString(), *c.opis) << c.id;
+    }
+    q.Next();
+  }
 }
 
 TEST_F(FirebirdTest, MissingProcedureReportsTheServersError) {
