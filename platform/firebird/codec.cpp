@@ -14,6 +14,7 @@ namespace fb::detail {
 namespace {
 
 constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetWin1250 = 51;
 constexpr ISC_DATE kModifiedJulianOf18991230 = 15018;
 constexpr double kTimeUnitsPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 constexpr unsigned kBlobSegment = 32 * 1024;
@@ -180,7 +181,10 @@ Firebird::IMessageMetadata* BlobsAsTextLayout(Firebird::IMessageMetadata* meta,
   for (const unsigned i : textBlobs) {
     builder->setType(&status, i, SQL_VARYING);
     builder->setLength(&status, i, room);
-    builder->setCharSet(&status, i, columns[i].charset);
+    // The text goes in the bytes this layer makes of it; the server converts
+    // them to the blob's own character set.
+    builder->setCharSet(&status, i,
+                        columns[i].charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1250);
   }
   Firebird::IMessageMetadata* layout = builder->getMetadata(&status);
   builder->release();

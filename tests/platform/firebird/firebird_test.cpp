@@ -30,6 +30,10 @@ class FirebirdTest : public ::testing::Test {
         "AKIEDY DATE) RETURNS (OWYNIK INTEGER, ODLUGOSC INTEGER) AS BEGIN "
         "INSERT INTO PROBA (ID, NAZWA, OPIS, KIEDY) VALUES (:AID, :ANAZWA, :AOPIS, :AKIEDY); "
         "OWYNIK = :AID * 10; ODLUGOSC = CHAR_LENGTH(:AOPIS); END",
+        "CREATE PROCEDURE SP_PROBA_UTF8 (AOPIS BLOB SUB_TYPE TEXT CHARACTER SET UTF8) "
+        "RETURNS (OTEKST VARCHAR(100) CHARACTER SET UTF8, ODLUGOSC INTEGER) AS BEGIN "
+        "OTEKST = CAST(:AOPIS AS VARCHAR(100) CHARACTER SET UTF8); "
+        "ODLUGOSC = CHAR_LENGTH(:AOPIS); END",
     });
   }
   static void TearDownTestSuite() {
@@ -264,6 +268,15 @@ TEST_F(FirebirdTest, TextBlobParametersKeepTheirValueWhateverTheirLength) {
     }
     q.Next();
   }
+}
+
+TEST_F(FirebirdTest, TextBlobOfAnotherCharacterSetIsConvertedByTheServer) {
+  database_.Open();
+  fb::StoredProc sp(&database_, &transaction_, "SP_PROBA_UTF8");
+  sp.ParamByName("AOPIS").SetString("Zażółć gęślą jaźń");
+  sp.ExecProc();
+  EXPECT_EQ(sp.ParamByName("OTEKST").AsString(), "Zażółć gęślą jaźń");
+  EXPECT_EQ(sp.ParamByName("ODLUGOSC").AsInteger(), 17);
 }
 
 TEST_F(FirebirdTest, MissingProcedureReportsTheServersError) {
