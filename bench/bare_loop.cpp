@@ -9,6 +9,9 @@ using namespace Firebird;
 namespace {
 
 constexpr std::size_t kCallsBetweenCommits = 2000;
+// Room for the recorded texts, all short in the stand-in; a longer one stops
+// ReadCalls with the server's truncation error. Only the text itself travels,
+// so the room need not match the importer's.
 constexpr unsigned kTextRoom = 4096;
 
 // The procedure's input message with each text blob turned into a VARCHAR.

@@ -158,22 +158,28 @@ std::vector<Column> DescribeColumns(Firebird::IMessageMetadata* meta) {
 }
 
 Firebird::IMessageMetadata* BlobsAsTextLayout(Firebird::IMessageMetadata* meta,
+                                              const std::vector<Column>& declared,
                                               std::vector<Column>& columns) {
   std::vector<unsigned> textBlobs;
-  for (unsigned i = 0; i < columns.size(); ++i) {
-    if (columns[i].type == SQL_BLOB && columns[i].subType == isc_blob_text) textBlobs.push_back(i);
+  for (unsigned i = 0; i < declared.size(); ++i) {
+    if (declared[i].type == SQL_BLOB && declared[i].subType == isc_blob_text)
+      textBlobs.push_back(i);
   }
   if (textBlobs.empty()) return nullptr;
   Status status;
   const unsigned length = meta->getMessageLength(&status);
   status.Check();
-  // A message stays below 64 KB; the text blobs share what is left of it.
+  // A message stays below 64 KB; the text blobs share what is left of it,
+  // less what each VARCHAR needs besides its text (length word, alignment)
+  // beyond the blob id it replaces.
   constexpr unsigned kMessageLimit = 64000;
   constexpr unsigned kLongestVarchar = 32765;
   constexpr unsigned kShortestWorthIt = 1024;
+  constexpr unsigned kVarcharOverhead = 8;
   if (length >= kMessageLimit) return nullptr;
   const unsigned share = (kMessageLimit - length) / static_cast<unsigned>(textBlobs.size());
-  const unsigned room = std::min(kLongestVarchar, share > 8 ? share - 8 : 0);
+  const unsigned room =
+      std::min(kLongestVarchar, share > kVarcharOverhead ? share - kVarcharOverhead : 0);
   if (room < kShortestWorthIt) return nullptr;
 
   Firebird::IMetadataBuilder* builder = meta->getBuilder(&status);
@@ -184,7 +190,7 @@ Firebird::IMessageMetadata* BlobsAsTextLayout(Firebird::IMessageMetadata* meta,
     // The text goes in the bytes this layer makes of it; the server converts
     // them to the blob's own character set.
     builder->setCharSet(&status, i,
-                        columns[i].charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1250);
+                        declared[i].charset == kCharsetOctets ? kCharsetOctets : kCharsetWin1250);
   }
   Firebird::IMessageMetadata* layout = builder->getMetadata(&status);
   builder->release();
@@ -208,10 +214,11 @@ bool Encode(const Value& value, const Column& column, unsigned char* buffer,
     case SQL_VARYING:
     case SQL_TEXT: {
       const std::string bytes = ToServerText(value.AsString(), column);
-      if (bytes.size() > column.length && column.blobAsText) return false;
-      if (bytes.size() > column.length)
+      if (bytes.size() > column.length) {
+        if (column.blobAsText) return false;
         ConversionError(column, "string right truncation (" + std::to_string(bytes.size()) +
                                     " characters for " + std::to_string(column.length) + ")");
+      }
       if (column.type == SQL_VARYING) {
         const auto size = static_cast<ISC_USHORT>(bytes.size());
         std::memcpy(at, &size, sizeof size);

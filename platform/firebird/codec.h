@@ -28,11 +28,12 @@ struct Column {
 
 std::vector<Column> DescribeColumns(Firebird::IMessageMetadata* meta);
 
-// The input layout with every text blob parameter turned into a VARCHAR as
-// long as the message leaves room for; nullptr when the statement has no
-// text blob parameter. `columns` are those of `meta` and become the new
-// layout's.
+// The input layout `meta` (described by `declared`) with every text blob
+// parameter turned into a VARCHAR as long as the message leaves room for,
+// and its columns in `columns`; nullptr, leaving `columns` alone, when the
+// statement has no text blob parameter or no room for one.
 Firebird::IMessageMetadata* BlobsAsTextLayout(Firebird::IMessageMetadata* meta,
+                                              const std::vector<Column>& declared,
                                               std::vector<Column>& columns);
 
 // Where blobs are created and read.

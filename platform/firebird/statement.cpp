@@ -46,12 +46,19 @@ void Statement::CloseCursor() noexcept {
   cursor_ = nullptr;
 }
 
+void Statement::InputLayout::Reset() noexcept {
+  if (meta) meta->release();
+  meta = nullptr;
+  columns.clear();
+  buffer.clear();
+}
+
 void Statement::Unprepare() noexcept {
   CloseCursor();
-  if (inMeta_) inMeta_->release();
+  declaredInputs_.Reset();
+  blobsAsTextInputs_.Reset();
   if (outMeta_) outMeta_->release();
-  if (inMetaBlobsAsText_) inMetaBlobsAsText_->release();
-  inMeta_ = outMeta_ = inMetaBlobsAsText_ = nullptr;
+  outMeta_ = nullptr;
   if (statement_) {
     detail::Status status;
     statement_->free(&status);
@@ -59,9 +66,7 @@ void Statement::Unprepare() noexcept {
     statement_ = nullptr;
   }
   preparedText_.clear();
-  inputs_.clear();
   outputs_.clear();
-  inputsBlobsAsText_.clear();
 }
 
 void Statement::Prepare(const std::string& sql) {
@@ -79,30 +84,26 @@ void Statement::Prepare(const std::string& sql) {
                                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   status.Check();
   type_ = statement_->getType(&status);
-  inMeta_ = statement_->getInputMetadata(&status);
+  declaredInputs_.meta = statement_->getInputMetadata(&status);
   outMeta_ = statement_->getOutputMetadata(&status);
   if (status.Failed()) {
     FirebirdError error = status.ToError();
     Unprepare();
     throw error;
   }
-  inputs_ = detail::DescribeColumns(inMeta_);
+  declaredInputs_.columns = detail::DescribeColumns(declaredInputs_.meta);
   outputs_ = detail::DescribeColumns(outMeta_);
-  inBuffer_.assign(inMeta_->getMessageLength(&status), 0);
+  declaredInputs_.buffer.assign(declaredInputs_.meta->getMessageLength(&status), 0);
   outBuffer_.assign(outMeta_->getMessageLength(&status), 0);
-  inputsBlobsAsText_ = inputs_;
   try {
-    inMetaBlobsAsText_ = detail::BlobsAsTextLayout(inMeta_, inputsBlobsAsText_);
+    blobsAsTextInputs_.meta = detail::BlobsAsTextLayout(
+        declaredInputs_.meta, declaredInputs_.columns, blobsAsTextInputs_.columns);
   } catch (...) {
     Unprepare();
     throw;
   }
-  if (inMetaBlobsAsText_) {
-    inBufferBlobsAsText_.assign(inMetaBlobsAsText_->getMessageLength(&status), 0);
-  } else {
-    inputsBlobsAsText_.clear();
-    inBufferBlobsAsText_.clear();
-  }
+  if (blobsAsTextInputs_.meta)
+    blobsAsTextInputs_.buffer.assign(blobsAsTextInputs_.meta->getMessageLength(&status), 0);
   preparedText_ = sql;
 }
 
@@ -114,23 +115,20 @@ detail::BlobContext Statement::Blobs() {
   return detail::BlobContext{database_->Handle(), transaction_->Handle()};
 }
 
-bool Statement::EncodeInto(const std::vector<const Value*>& inputs,
-                           const std::vector<detail::Column>& columns,
-                           std::vector<unsigned char>& buffer) {
+bool Statement::EncodeInto(const std::vector<const Value*>& inputs, InputLayout& layout) {
   const detail::BlobContext blobs = Blobs();
   static const Value kNull;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const Value* v = i < inputs.size() && inputs[i] ? inputs[i] : &kNull;
-    if (!detail::Encode(*v, columns[i], buffer.data(), blobs)) return false;
+    if (!detail::Encode(*v, layout.columns[i], layout.buffer.data(), blobs)) return false;
   }
   return true;
 }
 
-Firebird::IMessageMetadata* Statement::Bind(const std::vector<const Value*>& inputs) {
-  if (inMetaBlobsAsText_ && EncodeInto(inputs, inputsBlobsAsText_, inBufferBlobsAsText_))
-    return inMetaBlobsAsText_;
-  EncodeInto(inputs, inputs_, inBuffer_);
-  return inMeta_;
+Statement::InputLayout& Statement::Bind(const std::vector<const Value*>& inputs) {
+  if (blobsAsTextInputs_.meta && EncodeInto(inputs, blobsAsTextInputs_)) return blobsAsTextInputs_;
+  EncodeInto(inputs, declaredInputs_);
+  return declaredInputs_;
 }
 
 void Statement::DecodeRow(std::vector<Value>& row) {
@@ -142,15 +140,14 @@ void Statement::DecodeRow(std::vector<Value>& row) {
 void Statement::Run(const std::vector<const Value*>& inputs, std::vector<Value>& row) {
   CloseCursor();
   Firebird::ITransaction* tra = transaction_->Handle();
-  Firebird::IMessageMetadata* inMeta = Bind(inputs);
-  void* inBuffer = inMeta == inMeta_ ? inBuffer_.data() : inBufferBlobsAsText_.data();
+  InputLayout& in = Bind(inputs);
   detail::Status status;
   if (HasCursor()) {
-    cursor_ = statement_->openCursor(&status, tra, inMeta, inBuffer, outMeta_, 0);
+    cursor_ = statement_->openCursor(&status, tra, in.meta, in.buffer.data(), outMeta_, 0);
     status.Check();
     return;
   }
-  statement_->execute(&status, tra, inMeta, inBuffer, outMeta_, outBuffer_.data());
+  statement_->execute(&status, tra, in.meta, in.buffer.data(), outMeta_, outBuffer_.data());
   status.Check();
   if (!outputs_.empty()) DecodeRow(row);
 }

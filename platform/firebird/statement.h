@@ -40,7 +40,7 @@ class Statement {
   void Unprepare() noexcept;
   const std::string& PreparedText() const { return preparedText_; }
 
-  std::size_t InputCount() const { return inputs_.size(); }
+  std::size_t InputCount() const { return declaredInputs_.columns.size(); }
   const std::vector<detail::Column>& OutputColumns() const { return outputs_; }
   bool HasCursor() const;
 
@@ -54,31 +54,35 @@ class Statement {
   void CloseCursor() noexcept;
 
  private:
-  // Fills the input buffer of the layout the values fit and returns that
-  // layout's metadata.
-  Firebird::IMessageMetadata* Bind(const std::vector<const Value*>& inputs);
-  bool EncodeInto(const std::vector<const Value*>& inputs,
-                  const std::vector<detail::Column>& columns, std::vector<unsigned char>& buffer);
+  // One way to lay out the input message: what the server is told of it,
+  // its columns and the buffer the values are encoded into.
+  struct InputLayout {
+    Firebird::IMessageMetadata* meta = nullptr;
+    std::vector<detail::Column> columns;
+    std::vector<unsigned char> buffer;
+    void Reset() noexcept;
+  };
+
+  // Encodes the values into the first layout they fit and returns it.
+  InputLayout& Bind(const std::vector<const Value*>& inputs);
+  bool EncodeInto(const std::vector<const Value*>& inputs, InputLayout& layout);
   void DecodeRow(std::vector<Value>& row);
   detail::BlobContext Blobs();
 
   Database* database_;
   Transaction* transaction_;
   Firebird::IStatement* statement_ = nullptr;
-  Firebird::IMessageMetadata* inMeta_ = nullptr;
   Firebird::IMessageMetadata* outMeta_ = nullptr;
   Firebird::IResultSet* cursor_ = nullptr;
   unsigned type_ = 0;
   std::string preparedText_;
-  std::vector<detail::Column> inputs_;
+  InputLayout declaredInputs_;
+  // The inputs with text blobs sent as text (no metadata when the statement
+  // has none); used whenever the texts fit, otherwise the blobs are created
+  // one by one.
+  InputLayout blobsAsTextInputs_;
   std::vector<detail::Column> outputs_;
-  std::vector<unsigned char> inBuffer_;
   std::vector<unsigned char> outBuffer_;
-  // The inputs with text blobs sent as text; used whenever the texts fit,
-  // otherwise the blobs are created one by one.
-  Firebird::IMessageMetadata* inMetaBlobsAsText_ = nullptr;
-  std::vector<detail::Column> inputsBlobsAsText_;
-  std::vector<unsigned char> inBufferBlobsAsText_;
 };
 
 }  // namespace fb
