@@ -54,8 +54,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command given");
   if (args[0] != "run") throw UsageError("unknown command \"" + args[0] + "\"");
 
-  OptionSlot slots[] = {{"db", {}}, {"config", {}},     {"session", {}},
-                        {"op", {}}, {"transcript", {}}, {"importer", {}}};
+  OptionSlot slots[] = {{"db", {}},         {"config", {}},   {"session", {}}, {"op", {}},
+                        {"transcript", {}}, {"importer", {}}, {"json", {}}};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.starts_with("--")) throw UsageError("unexpected argument \"" + arg + "\"");
@@ -78,7 +78,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     slot->value = std::move(value);
   }
 
-  const auto& [db, config, session, operation, transcript, importer] = slots;
+  const auto& [db, config, session, operation, transcript, importer, json] = slots;
   if (!db.value) throw UsageError("--db is required");
   if (!config.value) throw UsageError("--config is required");
 
@@ -100,6 +100,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (importer.value->empty()) throw UsageError("--importer needs a path");
     run.importer = *importer.value;
   }
+  if (json.value) {
+    if (json.value->empty()) throw UsageError("--json needs a file name");
+    run.json = *json.value;
+  }
   return command;
 }
 
@@ -107,7 +111,11 @@ std::string UsageText() {
   return "Usage: solvo-host run --db HOST:PATH --config ID [options]\n"
          "\n"
          "Starts the importer, drives one import run with window messages and shows\n"
-         "what the importer reports.\n"
+         "what the importer reports. On a terminal a progress line below the log\n"
+         "names the phase, the rows done of the total, the rate and the time left;\n"
+         "without one there is no progress line, only a line per tenth. At the end\n"
+         "it prints one summary line per phase (rows, added, unchanged, updated,\n"
+         "refused, errors; removed for the removals) and the run's outcome.\n"
          "\n"
          "  --db HOST:PATH      Solvo database, e.g. localhost:/tmp/demo/crm.fdb\n"
          "                      (without HOST: the importer connects locally)\n"
@@ -118,6 +126,11 @@ std::string UsageText() {
          "  --transcript FILE   write every message received as one JSON line\n"
          "  --importer PATH     importer executable (default: subiektgt-import\n"
          "                      beside solvo-host)\n"
+         "  --json FILE         write the end summary as one JSON document, for\n"
+         "                      monitoring: outcome, exitStatus, errors and per\n"
+         "                      phase code, name, rows, analysed, added, unchanged,\n"
+         "                      updated, refused, removed, rejects, errors, completed\n"
+         "  --help              show this text\n"
          "\n"
          "Exit status: 0 import finished, 1 import stopped, failed or crashed,\n"
          "2 bad arguments or the importer could not be started.\n"

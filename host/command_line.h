@@ -33,6 +33,7 @@ struct RunOptions {
   std::int32_t operation = 550;
   std::string transcript;  // empty: none
   std::string importer;    // empty: the importer beside solvo-host
+  std::string json;        // empty: no summary file
 };
 
 struct Command {

@@ -33,4 +33,6 @@ const char* PhaseName(std::int64_t code) {
   }
 }
 
+bool IsRemovalPhase(std::int64_t code) { return code == 530 || code == 531; }
+
 }  // namespace host

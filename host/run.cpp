@@ -15,11 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "importcore/komunikaty_okna.h"
 #include "host/display.h"
 #include "host/importer_process.h"
+#include "host/run_summary.h"
 #include "host/transcript.h"
+#include "importcore/komunikaty_okna.h"
 #include "platform/system/files.h"
+#include "platform/system/text_file.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 
@@ -75,6 +77,9 @@ class HostRun {
 
   int Run();
   bool Started() const { return started_; }
+  // Prints the summary of the run that ended with `exitCode`, and writes it
+  // as JSON when asked. False when the JSON file cannot be written.
+  bool Report(int exitCode);
 
  private:
   void OnStartResult(std::optional<std::int64_t> result, const std::string& error);
@@ -90,6 +95,7 @@ class HostRun {
   const std::string importer_;
   std::optional<Transcript> transcript_;
   Display display_{std::cout, std::cerr, TerminalColumns()};
+  RunSummary summary_;
   win::MessageLoop loop_;
   std::unique_ptr<ImporterProcess> process_;
   win::Handle importerWindow_ = 0;
@@ -194,19 +200,29 @@ std::int64_t HostRun::OnMessage(const win::Message& message) {
   switch (message.msg) {
     case WM_LOG_LINIA:
       display_.Line(text);
+      summary_.Line(text);
       break;
     case WM_LOG_ODRZUT:
       display_.Line("ODRZUT: " + text);
+      summary_.Reject();
       break;
     case WM_BLAD:
       display_.Error("BŁĄD: " + text);
+      summary_.Error();
       break;
     case WM_ETAP:
       display_.Phase(message.wParam);
+      summary_.Phase(message.wParam);
       break;
     case WM_POSTEP:
-      if (message.wParam == 1) display_.ProgressMaximum(message.lParam);
-      if (message.wParam == 2) display_.ProgressPosition(message.lParam);
+      if (message.wParam == 1) {
+        display_.ProgressMaximum(message.lParam);
+        summary_.ProgressMaximum(message.lParam);
+      }
+      if (message.wParam == 2) {
+        display_.ProgressPosition(message.lParam);
+        summary_.ProgressPosition(message.lParam);
+      }
       break;
     case WM_INNY_IMPORT:
       display_.Line("another import is running");
@@ -275,6 +291,21 @@ void HostRun::CheckChild() {
   Quit(*importResult_ == 0 ? kExitFinished : kExitStopped);
 }
 
+bool HostRun::Report(int exitCode) {
+  display_.EndProgress();
+  const RunOutcome outcome =
+      OutcomeOf(started_, importResult_ ? &*importResult_ : nullptr, summary_.Errors());
+  std::cout << summary_.Text(outcome) << std::flush;
+  if (options_.json.empty()) return true;
+  try {
+    sys::ReplaceTextFile(options_.json, {summary_.Json(outcome, exitCode)});
+  } catch (const std::exception& e) {
+    Fail(std::string("cannot write the summary: ") + e.what());
+    return false;
+  }
+  return true;
+}
+
 void HostRun::Quit(int exitCode) {
   exitCode_ = exitCode;
   loop_.Quit();
@@ -293,13 +324,17 @@ int RunImport(const RunOptions& options) {
     return kExitNotStarted;
   }
   HostRun run(options, *resolved);
+  int exitCode = kExitNotStarted;
   try {
-    return run.Run();
+    exitCode = run.Run();
   } catch (const std::exception& e) {
     // The message layer's own failures (its directory, the loop's poll).
     Fail(e.what());
-    return run.Started() ? kExitStopped : kExitNotStarted;
+    exitCode = run.Started() ? kExitStopped : kExitNotStarted;
   }
+  // A summary that monitoring cannot read is a failed run for the scheduler.
+  if (!run.Report(exitCode) && exitCode == kExitFinished) return kExitStopped;
+  return exitCode;
 }
 
 }  // namespace host

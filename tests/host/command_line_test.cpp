@@ -48,16 +48,18 @@ TEST(ParseCommandLine, RunWithDefaultsAndWithEveryOption) {
   EXPECT_EQ(defaults.run.operation, 550);
   EXPECT_EQ(defaults.run.transcript, "");
   EXPECT_EQ(defaults.run.importer, "");
+  EXPECT_EQ(defaults.run.json, "");
 
   const Command all =
       ParseCommandLine({"run", "--config=-7", "--db=srv:/d/c.fdb", "--session", "3", "--op", "502",
-                        "--transcript", "t.jsonl", "--importer", "/opt/imp"});
+                        "--transcript", "t.jsonl", "--importer", "/opt/imp", "--json", "s.json"});
   EXPECT_EQ(all.run.db, (DbName{"srv:", "/d/", "c.fdb"}));
   EXPECT_EQ(all.run.config, -7);
   EXPECT_EQ(all.run.session, 3);
   EXPECT_EQ(all.run.operation, 502);
   EXPECT_EQ(all.run.transcript, "t.jsonl");
   EXPECT_EQ(all.run.importer, "/opt/imp");
+  EXPECT_EQ(all.run.json, "s.json");
 }
 
 TEST(ParseCommandLine, HelpWinsAnywhere) {
@@ -88,6 +90,7 @@ TEST(ParseCommandLine, RefusesWhatCannotBeRun) {
       {{"run", "--db", "a", "--config", "5", "extra"}, "unexpected argument \"extra\""},
       {{"run", "--db", "a", "--config", "5", "--transcript="}, "--transcript needs a file"},
       {{"run", "--db", "a", "--config", "5", "--importer="}, "--importer needs a path"},
+      {{"run", "--db", "a", "--config", "5", "--json="}, "--json needs a file"},
   };
   for (const auto& c : cases) {
     try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -51,6 +52,39 @@ TEST(Display, TerminalBarStaysBelowTheLines) {
   EXPECT_EQ(out.str(), bar0 + bar25 + clear + "wiersz\n" + bar25 + clear + bar25 + bar100 + clear +
                            "po fazie\n" + "dalej\n");
   EXPECT_EQ(err.str(), "BŁĄD: x\n");
+}
+
+TEST(Display, TerminalLineNamesThePhaseAndOnceASecondPassedItsRateAndTimeLeft) {
+  std::ostringstream out, err;
+  Display::Clock::time_point now{};
+  Display display(out, err, 100, [&now] { return now; });
+  display.Phase(503);
+  display.ProgressMaximum(1000);
+  now += std::chrono::milliseconds(500);
+  display.ProgressPosition(100);  // too early for a rate
+  now += std::chrono::milliseconds(1500);
+  display.ProgressPosition(250);  // 250 rows in 2 s: 125 rows/s, 750 left: 6 s
+  now += std::chrono::seconds(118);
+  display.ProgressPosition(999);  // 999 in 120 s: 8 rows/s, one row: under a second
+
+  const std::string text = out.str();
+  EXPECT_NE(text.find("== Kontrahenci ==\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rKontrahenci [####"), std::string::npos) << text;
+  EXPECT_NE(text.find("]  10% 100/1000\033[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("]  25% 250/1000 125 rows/s, 0:06 left\033[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("]  99% 999/1000 8 rows/s, 0:01 left\033[K"), std::string::npos) << text;
+  // However long the texts, the line fits the terminal.
+  std::size_t start = 0;
+  while ((start = text.find('\r', start)) != std::string::npos) {
+    const std::size_t end = text.find("\033[K", start);
+    ASSERT_NE(end, std::string::npos);
+    std::size_t columns = 0;
+    for (std::size_t i = start + 1; i < end; ++i) {
+      columns += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    }
+    EXPECT_LE(columns, 100u) << text.substr(start, end - start);
+    start = end;
+  }
 }
 
 }  // namespace

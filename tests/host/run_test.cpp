@@ -224,6 +224,34 @@ TEST_F(HostRun, ACrashedImporterIsAFailedRun) {
   EXPECT_NE(ReadAll(output()).find("exited with status 3"), std::string::npos) << ReadAll(output());
 }
 
+TEST_F(HostRun, EndsWithASummaryPerPhaseAndWritesItAsJson) {
+  const struct {
+    const char* mode;
+    int exitCode;
+    const char* outcome;
+  } cases[] = {{"", 0, "finished"}, {"stopped", 1, "failed"}, {"crash", 1, "failed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("mode \"") + c.mode + "\"");
+    const fs::path json = dir_ / "summary.json";
+    fs::remove(json);
+    EXPECT_EQ(Run(c.mode, {"--json", json.string()}), c.exitCode) << ReadAll(output());
+
+    const std::string shown = ReadAll(output());
+    EXPECT_NE(shown.find("Summary:\n  Towary: rows "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("Outcome: ") + c.outcome + "\n"), std::string::npos) << shown;
+    const std::vector<std::string> document = ReadLines(json);
+    ASSERT_EQ(document.size(), 1u) << ReadAll(json);
+    EXPECT_EQ(document[0].rfind(std::string(R"({"outcome": ")") + c.outcome +
+                                    R"(", "exitStatus": )" + std::to_string(c.exitCode),
+                                0),
+              0u)
+        << document[0];
+    EXPECT_NE(document[0].find(R"({"code": 502, "name": "Towary", )"), std::string::npos)
+        << document[0];
+    EXPECT_NE(document[0].find(R"("rejects": 1, )"), std::string::npos) << document[0];
+  }
+}
+
 TEST_F(HostRun, StartThatFailsEndsTheRunWhileStartIsPending) {
   EXPECT_EQ(Run("start_fails"), 1) << ReadAll(output());
 

@@ -46,14 +46,28 @@ solvo-db config "$work/db/crm.fdb" --id 5 --dsn "$source_db" --login subiekt \
   --password subiekt --opcje 1 --opcje-importu 62 --katalog "$work/log/" >/dev/null
 
 # Run from a directory outside the source tree, so nothing of the build is
-# found by accident.
-status=0
-(cd "$work" && solvo-host run --db "localhost:$work/db/crm.fdb" --config 5 --op 550) \
-  >"$work/run.log" 2>&1 || status=$?
-if ((status != 0)) || ! grep -q 'Cały import zakończony pomyślnie!' "$work/run.log"; then
-  tail -n 40 "$work/run.log" >&2
-  fail "the installed solvo-host run ended with status $status"
-fi
+# found by accident. The first run has a terminal (script(1) gives it one):
+# its progress line names the phase. The rerun is unattended: no progress
+# line, the summary at the end and in the JSON file, every row unchanged.
+run_installed() {
+  local status=0
+  (cd "$work" && "$@") >"$work/run.log" 2>&1 || status=$?
+  if ((status != 0)) || ! grep -q 'Cały import zakończony pomyślnie!' "$work/run.log"; then
+    tail -n 40 "$work/run.log" >&2
+    fail "the installed solvo-host run ended with status $status"
+  fi
+}
+host_command="solvo-host run --db localhost:$work/db/crm.fdb --config 5 --op 550"
+run_installed script -qec "$host_command" /dev/null
+grep -q $'\rTowary \[' "$work/run.log" || fail "no progress line naming the phase on a terminal"
+
+run_installed $host_command --json "$work/summary.json"
+if grep -q $'\r' "$work/run.log"; then fail "a progress line without a terminal"; fi
+grep -q '^Outcome: finished$' "$work/run.log" || fail "no outcome line"
+grep -q '^  Towary: rows [0-9]*/[0-9]*, added 0, unchanged [1-9]' "$work/run.log" \
+  || fail "no summary of the products' rerun"
+grep -q '^{"outcome": "finished", "exitStatus": 0, ' "$work/summary.json" \
+  || fail "no JSON summary of a finished run"
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q subiektgt-import >"$work/apt.log" 2>&1 \
   || { cat "$work/apt.log" >&2; fail "the package does not remove"; }
