@@ -128,7 +128,8 @@ HostRun Collect(const std::string& workDir, int status) {
   // end message, so a fault after it (at the importer's close, say) would
   // pass unseen; in a sanitizer build its report is here.
   for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                             "runtime error: ", "SUMMARY: UndefinedBehaviorSanitizer"}) {
+                             "runtime error: ", "SUMMARY: UndefinedBehaviorSanitizer",
+                             "WARNING: ThreadSanitizer"}) {
     if (run.out.find(report) != std::string::npos) {
       ADD_FAILURE() << "a sanitizer report in the run's output:\n" << run.out;
       break;
