@@ -5,8 +5,6 @@
 
 void TThSubiektImp::UsunFaktury() {}
 void TThSubiektImp::UsunWplaty() {}
-void TThSubiektImp::ImportujZamHead() {}
-int TThSubiektImp::ImportujZamDetail(std::int64_t) { return -1; }
 void TThSubiektImp::UsunZamowienia() {}
 void TThSubiektImp::ImportujMagHead() {}
 void TThSubiektImp::ImportujMagDetail() {}

@@ -34,7 +34,8 @@
                         12 N purchase invoices FZ, 2 N purchase bills RZ,
                         2 N purchase corrections KFZ, 14 N orders ZK,
                         ~ 14 N goods received PZ, ~ 24 N goods issued WZ;
-                        and 6 more FS and 2 more KFS once (see below)
+                        and 6 more FS, 2 more KFS and 1 more ZK once
+                        (see below)
     document lines      ~ 303 N
     settlement records  ~ 150 N (receivables, payables, payments, advances)
                         and 7 more once
@@ -43,7 +44,7 @@
     KSeF numbers        for 85 % of the invoices and corrections issued
                         from 1 February 2026
 
-  Scale 1 gives 137 documents with 334 lines; scale 1000 about 1.4 million
+  Scale 1 gives 138 documents with 336 lines; scale 1000 about 1.4 million
   rows in all (some 400 MB) and takes about 40 s on two cores.
 
   Rows with known peculiarities, in every block of the ids (k = id modulo
@@ -122,6 +123,9 @@
   without a document, "KRZ n/yyyy" paid in full in cash (S+3) and "krs
   n/yyyy" in lower case paid in part by transfer (S+4), both today, whose
   payments go out with a negative amount.
+  After them (id 200 N + 8, lines after those): an order issued today
+  with DOK_STATUS 8 and DOK_STATUSEX 5, one line of product 2 and one of a
+  product missing from the products.
 */
 
 \set ON_ERROR_STOP on
@@ -1256,5 +1260,45 @@ BEGIN
   SELECT v_next + row_number() OVER (ORDER BY k), nzs_typ, v_nzf + ref, v_nzf + k, data, kwota
     FROM gen_rozliczenie
    WHERE nzs_typ IS NOT NULL;
+
+  -- --- An order outside the blocks -----------------------------------------
+
+  /*
+    An order that the blocks do not produce, added last for the same
+    reason as the documents above: id 2 * 100 N + 8, issued today in
+    warehouse MAG for customer 4, numbered after the year's last ZK, due in
+    a week, with no realising document, no advance payment and nobody named
+    as receiving it. Its DOK_STATUS is 8 while its DOK_STATUSEX has bits 0
+    and 2 set (5): the status decides its state. Lines after the last line
+    id L before it:
+      L+1  3 units of product 2 at 10.00
+      L+2  1 unit at 25.00 of a product missing from the products
+           (id 100 N + 2000000 + the order's id)
+  */
+  SELECT COALESCE(max(ob_id), 0) INTO v_next FROM dbo.dok_pozycja;
+  v_dok := 2 * n_slot + 8;
+  INSERT INTO dbo.dok__dokument (dok_id, dok_typ, dok_status, dok_statusex, dok_nr, dok_nrpelny,
+                                 dok_platnikid, dok_platnikadreshid, dok_odbiorcaid, dok_odbiorcaadreshid,
+                                 dok_wystawil, dok_personelid, dok_magid, dok_cenytyp, dok_wartnetto,
+                                 dok_wartvat, dok_wartbrutto, dok_datawyst, dok_datamag,
+                                 dok_terminrealizacji, dok_uwagi)
+  SELECT v_dok, 16, 8, 5, x.nr, 'ZK ' || x.nr || '/' || EXTRACT(YEAR FROM current_date),
+         4, 7, 4, 7, a_pracownicy[1], 1, 1, 1, 55.00, 12.65, 67.65, current_date, current_date,
+         current_date + 7, 'Zamówienie wstrzymane na prośbę klienta.'
+    FROM (SELECT 1 + (SELECT COALESCE(max(d.dok_nr), 0) FROM dbo.dok__dokument d
+                       WHERE d.dok_typ = 16
+                         AND EXTRACT(YEAR FROM d.dok_datawyst) = EXTRACT(YEAR FROM current_date)) AS nr) AS x;
+
+  INSERT INTO dbo.dok_pozycja (ob_id, ob_doid, ob_dokhanid, ob_dokhanlp, ob_towid, ob_towrodzaj, ob_jm,
+                               ob_ilosc, ob_znak, ob_vatproc, ob_cenanetto, ob_cenabrutto, ob_cenamag,
+                               ob_wartmag, ob_rabat, ob_wartnetto, ob_wartvat, ob_opis)
+  SELECT v_next + 1, 0, v_dok, 1, t.tw_id, t.tw_rodzaj, t.tw_jednmiary, 3, 1, 23, 10.00, 12.30,
+         COALESCE(c.tc_cenanetto0, 0), 0, 0, 30.00, 6.90, NULL
+    FROM dbo.tw__towar t
+    LEFT JOIN dbo.tw_cena c ON c.tc_idtowar = t.tw_id
+   WHERE t.tw_id = 2
+  UNION ALL
+  SELECT v_next + 2, 0, v_dok, 2, n_tw + 2000000 + v_dok, 1, 'szt.', 1, 1, 23, 25.00, 30.75, 0, 0, 0,
+         25.00, 5.75, NULL;
 END
 $fn$;

@@ -359,6 +359,72 @@ TEST_F(ImportWithSourceTest, FullImportWithInvoicesAndItsRerun) {
   EXPECT_EQ(fh2.at("brak kontrahenta"), fh.at("brak kontrahenta"));
 }
 
+// Products, customers, contact persons, sales and orders: the order
+// headers and lines follow the invoices, with both phases' texts; the rerun
+// finds every order and line unchanged.
+TEST_F(ImportWithSourceTest, FullImportWithOrdersAndItsRerun) {
+  Configure(subiekt_->Dsn(), "OPCJEIMPORTU = 94");
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy,
+            (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529, 531}));
+
+  const std::string zh = "Rozpoczynam import nagłówków zamówień...";
+  const std::string zd = "Rozpoczynam import elementów zamówień...";
+  const std::regex podsumowanieZh(
+      "  Nowych: [0-9]+, starych: [0-9]+, zaktualizowanych: [0-9]+, brak kontrahenta: [0-9]+, "
+      "brak wpisu konfiguracyjnego: [0-9]+");
+  const std::regex podsumowanieZd(
+      "  Nowych: [0-9]+, zaktualizowanych: [0-9]+, starych: [0-9]+, brak nagłówka: [0-9]+, "
+      "brak towaru: [0-9]+");
+  const auto naglowki = LinieFazy(first, zh);
+  ASSERT_EQ(naglowki.size(), 4u) << first.out;
+  EXPECT_TRUE(std::regex_match(
+      naglowki[1], std::regex("  Analiza zamówień od: 01\\.[0-9]{2}\\.[0-9]{4} 00:00:00")))
+      << naglowki[1];
+  EXPECT_TRUE(std::regex_match(naglowki[2], std::regex("  Rekordów do analizy: [0-9]+")));
+  EXPECT_TRUE(std::regex_match(naglowki[3], podsumowanieZh)) << naglowki[3];
+  const auto h = testing_support::LicznikiPodsumowania(naglowki[3]);
+  EXPECT_GT(h.at("Nowych"), 0);
+  EXPECT_EQ(h.at("starych") + h.at("zaktualizowanych") + h.at("brak wpisu konfiguracyjnego"), 0);
+  EXPECT_EQ(std::to_string(h.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD"));
+  // Realising invoices of the same run are named.
+  EXPECT_NE(solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD WHERE IDFAKTURY IS NOT NULL"), "0");
+
+  const auto pozycje = LinieFazy(first, zd);
+  ASSERT_EQ(pozycje.size(), 3u) << first.out;
+  EXPECT_TRUE(std::regex_match(pozycje[1], std::regex("  Rekordów do analizy: [0-9]+")));
+  EXPECT_TRUE(std::regex_match(pozycje[2], podsumowanieZd)) << pozycje[2];
+  const auto d = testing_support::LicznikiPodsumowania(pozycje[2]);
+  EXPECT_GT(d.at("Nowych"), 0);
+  EXPECT_GT(d.at("brak towaru"), 0);
+  EXPECT_EQ(d.at("starych") + d.at("zaktualizowanych"), 0);
+  EXPECT_EQ(std::to_string(d.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMDETAIL"));
+
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun rerun = Run("--config 5 --op 550");
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+  EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
+  const auto naglowki2 = LinieFazy(rerun, zh);
+  ASSERT_EQ(naglowki2.size(), 4u) << rerun.out;
+  const auto h2 = testing_support::LicznikiPodsumowania(naglowki2[3]);
+  EXPECT_EQ(h2.at("starych"), h.at("Nowych"));
+  EXPECT_EQ(h2.at("Nowych") + h2.at("zaktualizowanych"), 0);
+  EXPECT_EQ(h2.at("brak kontrahenta"), h.at("brak kontrahenta"));
+  const auto pozycje2 = LinieFazy(rerun, zd);
+  ASSERT_EQ(pozycje2.size(), 3u) << rerun.out;
+  const auto d2 = testing_support::LicznikiPodsumowania(pozycje2[2]);
+  EXPECT_EQ(d2.at("starych"), d.at("Nowych"));
+  EXPECT_EQ(d2.at("Nowych") + d2.at("zaktualizowanych"), 0);
+  EXPECT_EQ(d2.at("brak nagłówka"), d.at("brak nagłówka"));
+  EXPECT_EQ(d2.at("brak towaru"), d.at("brak towaru"));
+  EXPECT_EQ(std::to_string(h.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD"));
+  EXPECT_EQ(std::to_string(d.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMDETAIL"));
+}
+
 TEST_F(ImportWithSourceTest, OperationFiveTenImportsTheInvoiceHeaders) {
   Configure(subiekt_->Dsn(), "OPCJEIMPORTU = 16");  // sales only
   const HostRun run = Run("--config 5 --op 510");

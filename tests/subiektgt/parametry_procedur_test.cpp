@@ -11,7 +11,9 @@
 #include "subiektgt/kontrahenci.h"
 #include "subiektgt/magazyny.h"
 #include "subiektgt/naglowki_faktur.h"
+#include "subiektgt/naglowki_zamowien.h"
 #include "subiektgt/pozycje_faktur.h"
+#include "subiektgt/pozycje_zamowien.h"
 #include "subiektgt/towary.h"
 #include "subiektgt/wplaty.h"
 #include "targetdb/dm_zq.h"
@@ -37,6 +39,8 @@ TEST(ParametryProcedur, EveryTableMatchesTheReferenceDatabase) {
       {dmzq.IBSPFH, [&] { SprawdzParametry(dmzq.IBSPFH, kProceduraFakHead); }},
       {dmzq.IBSPFD, [&] { SprawdzParametry(dmzq.IBSPFD, kProceduraFakDetail); }},
       {dmzq.IBSPFW, [&] { SprawdzParametry(dmzq.IBSPFW, kProceduraFakWplaty); }},
+      {dmzq.IBSPZH, [&] { SprawdzParametry(dmzq.IBSPZH, kProceduraZamHead); }},
+      {dmzq.IBSPZD, [&] { SprawdzParametry(dmzq.IBSPZD, kProceduraZamDetail); }},
   };
   for (const auto& p : procedury) EXPECT_NO_THROW(p.sprawdz()) << p.procedura.Name();
 }
