@@ -8,5 +8,3 @@ void TThSubiektImp::UsunWplaty() {}
 void TThSubiektImp::ImportujZamHead() {}
 int TThSubiektImp::ImportujZamDetail(std::int64_t) { return -1; }
 void TThSubiektImp::UsunZamowienia() {}
-void TThSubiektImp::ImportujMagHead() {}
-void TThSubiektImp::ImportujMagDetail() {}

@@ -17,6 +17,8 @@ TDMZQ::TDMZQ(TNazwaBazy nazwa, TPassDM& pass)
       IBSPFD(&BazaDanych, &Transaction, "SP_IMPORTUJFAKDETAIL"),
       IBSPFW(&BazaDanych, &Transaction, "SP_IMPORTUJFAKWPLATY"),
       IBSPUFUK(&BazaDanych, &Transaction, "SP_USUNFAKTURYUSUNIETYCHKONTR"),
+      IBSPMH(&BazaDanych, &Transaction, "SP_IMPORTUJMAGHEAD"),
+      IBSPMD(&BazaDanych, &Transaction, "SP_IMPORTUJMAGDETAIL"),
       IBSPSL(&BazaDanych, &Transaction, "SP_WYDAJDODAJPOZYCJESLOWNIKA"),
       UpdateSlownik(&BazaDanych, &Transaction),
       nazwa_(std::move(nazwa)),

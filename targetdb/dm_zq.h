@@ -55,6 +55,8 @@ class TDMZQ {
   fb::StoredProc IBSPFD;    // SP_IMPORTUJFAKDETAIL
   fb::StoredProc IBSPFW;    // SP_IMPORTUJFAKWPLATY
   fb::StoredProc IBSPUFUK;  // SP_USUNFAKTURYUSUNIETYCHKONTR
+  fb::StoredProc IBSPMH;    // SP_IMPORTUJMAGHEAD
+  fb::StoredProc IBSPMD;    // SP_IMPORTUJMAGDETAIL
   // Warehouses: the dictionary entry and its symbol.
   fb::StoredProc IBSPSL;
   fb::Query UpdateSlownik;
