@@ -7,11 +7,13 @@
 #include <string>
 
 #include "app/formaty_procesu.h"
+#include "subiektgt/dokumenty_magazynowe.h"
 #include "subiektgt/kontakty.h"
 #include "subiektgt/kontrahenci.h"
 #include "subiektgt/magazyny.h"
 #include "subiektgt/naglowki_faktur.h"
 #include "subiektgt/pozycje_faktur.h"
+#include "subiektgt/pozycje_magazynowe.h"
 #include "subiektgt/towary.h"
 #include "subiektgt/wplaty.h"
 #include "targetdb/dm_zq.h"
@@ -37,6 +39,8 @@ TEST(ParametryProcedur, EveryTableMatchesTheReferenceDatabase) {
       {dmzq.IBSPFH, [&] { SprawdzParametry(dmzq.IBSPFH, kProceduraFakHead); }},
       {dmzq.IBSPFD, [&] { SprawdzParametry(dmzq.IBSPFD, kProceduraFakDetail); }},
       {dmzq.IBSPFW, [&] { SprawdzParametry(dmzq.IBSPFW, kProceduraFakWplaty); }},
+      {dmzq.IBSPMH, [&] { SprawdzParametry(dmzq.IBSPMH, kProceduraMagHead); }},
+      {dmzq.IBSPMD, [&] { SprawdzParametry(dmzq.IBSPMD, kProceduraMagDetail); }},
   };
   for (const auto& p : procedury) EXPECT_NO_THROW(p.sprawdz()) << p.procedura.Name();
 }
