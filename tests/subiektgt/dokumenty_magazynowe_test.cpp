@@ -1,8 +1,8 @@
 // The warehouse-document phases through both databases: headers and lines
 // and their rerun, the number and the values as Solvo keeps them, the
 // invoice of this run and one outside it, Solvo's second kind of update and
-// its lines, the option off, errors with their keys, every parameter by
-// position.
+// its lines, documents outliving their removed invoice, the option off,
+// errors with their keys, every parameter by position.
 #include "subiektgt/dokumenty_magazynowe.h"
 
 #include <gmock/gmock.h>
@@ -293,6 +293,26 @@ TEST_F(DokumentyMagazynoweTest, ADocumentMovedToItsInvoiceIsUpdatedButNotCached)
               testing::SizeIs(1));
   EXPECT_EQ(Liczba("MAGDETAIL WHERE IDDOKUMENTUMAG = " + idWydania), std::to_string(liniiWydania));
   EXPECT_EQ(Liczniki().at("Nowych"), 0);
+}
+
+// Removing an invoice leaves its warehouse documents and their lines,
+// detached; the next import brings the invoice back and links them again.
+TEST_F(DokumentyMagazynoweTest, ARemovedInvoiceLeavesItsDocumentsDetached) {
+  PoNaglowkach(Magazynowe());
+  ObieFazy();
+  const int wydanie = Dokument(kWydanieDoFaktury);
+  const std::string idWydania = Naglowek(wydanie, "M.ID");
+  solvo->Execute({"EXECUTE PROCEDURE USUNFAKTURE " + Faktura(kFakturaWydania)});
+  EXPECT_EQ(Faktura(kFakturaWydania), "");
+  EXPECT_EQ(Naglowek(wydanie, "COALESCE(M.IDFAKHEAD, -1)"), "-1");
+  EXPECT_EQ(Liczba("MAGDETAIL WHERE IDDOKUMENTUMAG = " + idWydania), "2");
+
+  PoNaglowkach(Magazynowe());
+  watek->ImportujMagHead();
+  ASSERT_FALSE(watek->Przerwany());
+  EXPECT_THAT(Wiersze("MH AKT2: ", NumerDokumentu(wydanie)), testing::SizeIs(1));
+  EXPECT_EQ(Naglowek(wydanie, "M.ID"), idWydania);
+  EXPECT_EQ(Naglowek(wydanie, "M.IDFAKHEAD"), Faktura(kFakturaWydania));
 }
 
 TEST_F(DokumentyMagazynoweTest, NothingHappensWithWarehouseDocumentsOff) {
