@@ -6,5 +6,3 @@
 void TThSubiektImp::UsunFaktury() {}
 void TThSubiektImp::UsunWplaty() {}
 void TThSubiektImp::UsunZamowienia() {}
-void TThSubiektImp::ImportujMagHead() {}
-void TThSubiektImp::ImportujMagDetail() {}

@@ -19,6 +19,8 @@ TDMZQ::TDMZQ(TNazwaBazy nazwa, TPassDM& pass)
       IBSPUFUK(&BazaDanych, &Transaction, "SP_USUNFAKTURYUSUNIETYCHKONTR"),
       IBSPZH(&BazaDanych, &Transaction, "SP_IMPORTUJZAMHEAD"),
       IBSPZD(&BazaDanych, &Transaction, "SP_IMPORTUJZAMDETAIL"),
+      IBSPMH(&BazaDanych, &Transaction, "SP_IMPORTUJMAGHEAD"),
+      IBSPMD(&BazaDanych, &Transaction, "SP_IMPORTUJMAGDETAIL"),
       IBSPSL(&BazaDanych, &Transaction, "SP_WYDAJDODAJPOZYCJESLOWNIKA"),
       UpdateSlownik(&BazaDanych, &Transaction),
       nazwa_(std::move(nazwa)),

@@ -57,6 +57,8 @@ class TDMZQ {
   fb::StoredProc IBSPUFUK;  // SP_USUNFAKTURYUSUNIETYCHKONTR
   fb::StoredProc IBSPZH;    // SP_IMPORTUJZAMHEAD
   fb::StoredProc IBSPZD;    // SP_IMPORTUJZAMDETAIL
+  fb::StoredProc IBSPMH;    // SP_IMPORTUJMAGHEAD
+  fb::StoredProc IBSPMD;    // SP_IMPORTUJMAGDETAIL
   // Warehouses: the dictionary entry and its symbol.
   fb::StoredProc IBSPSL;
   fb::Query UpdateSlownik;

@@ -117,8 +117,9 @@ SET TERM ^ ;
   each line its own link: the foreign key and the trigger of
   60-fakdetail.sql, which loads after this file, do it for every way an
   invoice is deleted.  The payments (FAKWPLATY, table 5), with their own
-  links, belong here too once Solvo has that table.  An unknown id
-  removes nothing and is not an error.
+  links, belong here too once Solvo has that table.  The warehouse
+  documents of the invoice (MAGHEAD, 90-magazynowe.sql) stay, detached by
+  their key.  An unknown id removes nothing and is not an error.
 */
 CREATE OR ALTER PROCEDURE USUNFAKTURE (
   ID INTEGER)

@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/firebird/query.h"
 #include "tests/support/host_run.h"
@@ -423,6 +426,126 @@ TEST_F(ImportWithSourceTest, FullImportWithOrdersAndItsRerun) {
   EXPECT_EQ(d2.at("brak towaru"), d.at("brak towaru"));
   EXPECT_EQ(std::to_string(h.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD"));
   EXPECT_EQ(std::to_string(d.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMDETAIL"));
+}
+
+// Every phase's summary in the order of the run, each with the start line
+// of its phase.
+std::vector<std::pair<std::string, std::map<std::string, int>>> PodsumowaniaFaz(
+    const HostRun& run) {
+  std::vector<std::pair<std::string, std::map<std::string, int>>> wynik;
+  std::string faza;
+  for (const auto& l : run.LogLines()) {
+    if (l.rfind("Rozpoczynam ", 0) == 0) faza = l;
+    if (l.rfind("  Nowych: ", 0) == 0)
+      wynik.emplace_back(faza, testing_support::LicznikiPodsumowania(l));
+  }
+  return wynik;
+}
+
+// Every document option but orders on: the warehouse documents and their
+// lines come last, the run ends well, and its rerun finds every row of
+// every phase as the first run left it.
+TEST_F(ImportWithSourceTest, FullImportWithWarehouseDocumentsAndItsRerun) {
+  solvo_->Execute(
+      {"INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
+       "(900000, 'PARAGONY', 'Klient detaliczny', 1)"});
+  // Bits 1 to 5 and 21: products, customers, contact persons, sales and
+  // purchase documents, warehouse documents.
+  Configure(subiekt_->Dsn(),
+            "OPCJEIMPORTU = " + std::to_string(62 + (1 << 21)) + ", NAZWASKROTKON = 'PARAGONY'");
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 532, 533}));
+
+  const auto naglowki =
+      LinieFazy(first, "Rozpoczynam import nagłówków dokumentów magazynowych ...");
+  ASSERT_EQ(naglowki.size(), 4u) << first.out;
+  EXPECT_TRUE(std::regex_match(
+      naglowki[1], std::regex("  Analiza dokumentów od: 01\\.[0-9]{2}\\.[0-9]{4} 00:00:00")))
+      << naglowki[1];
+  EXPECT_TRUE(std::regex_match(naglowki[2], std::regex("  Rekordów do analizy: [0-9]+")));
+  const auto mh = testing_support::LicznikiPodsumowania(naglowki[3]);
+  EXPECT_GT(mh.at("Nowych"), 0);
+  EXPECT_EQ(std::to_string(mh.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM MAGHEAD"));
+  // The documents issued for this run's invoices belong to them.
+  EXPECT_NE(solvo_->Scalar("SELECT COUNT(*) FROM MAGHEAD WHERE IDFAKHEAD IS NOT NULL"), "0");
+  const auto pozycje = LinieFazy(first, "Rozpoczynam import elementów dokumentów magazynowych ...");
+  ASSERT_EQ(pozycje.size(), 3u) << first.out;
+  const auto md = testing_support::LicznikiPodsumowania(pozycje[2]);
+  EXPECT_GT(md.at("Nowych"), 0);
+  EXPECT_GE(md.at("brak towaru"), 1);
+  EXPECT_EQ(std::to_string(md.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM MAGDETAIL"));
+
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun rerun = Run("--config 5 --op 550");
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+  EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
+  const auto przed = PodsumowaniaFaz(first);
+  const auto po = PodsumowaniaFaz(rerun);
+  // Products, customers, contact persons, the invoices' headers, lines and
+  // payments, the warehouse documents' headers and lines.
+  ASSERT_EQ(przed.size(), 8u) << first.out;
+  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
+  for (std::size_t i = 0; i < przed.size(); ++i) {
+    const auto& [faza, a] = przed[i];
+    const auto& b = po[i].second;
+    EXPECT_EQ(po[i].first, faza);
+    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
+    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
+    // What was refused is refused again, for the same reasons.
+    for (const auto& [etykieta, n] : a) {
+      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
+        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
+      }
+    }
+  }
+}
+
+// Every import option on: all phases run in their order, the run ends well,
+// and its rerun finds every row of every phase as the first run left it.
+TEST_F(ImportWithSourceTest, FullImportWithEveryOptionAndItsRerun) {
+  solvo_->Execute(
+      {"INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
+       "(900000, 'PARAGONY', 'Klient detaliczny', 1)"});
+  // Bits 1 to 6 and 21: products, customers, contact persons, sales and
+  // purchase documents, orders, warehouse documents.
+  Configure(subiekt_->Dsn(),
+            "OPCJEIMPORTU = " + std::to_string(126 + (1 << 21)) + ", NAZWASKROTKON = 'PARAGONY'");
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529,
+                                              531, 532, 533}));
+
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun rerun = Run("--config 5 --op 550");
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+  EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
+  const auto przed = PodsumowaniaFaz(first);
+  const auto po = PodsumowaniaFaz(rerun);
+  // Products, customers, contact persons, the invoices' headers, lines and
+  // payments, the orders' headers and lines, the warehouse documents'
+  // headers and lines.
+  ASSERT_EQ(przed.size(), 10u) << first.out;
+  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
+  for (std::size_t i = 0; i < przed.size(); ++i) {
+    const auto& [faza, a] = przed[i];
+    const auto& b = po[i].second;
+    EXPECT_EQ(po[i].first, faza);
+    EXPECT_GT(a.at("Nowych"), 0) << faza;
+    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
+    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
+    for (const auto& [etykieta, n] : a) {
+      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
+        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
+      }
+    }
+  }
 }
 
 TEST_F(ImportWithSourceTest, OperationFiveTenImportsTheInvoiceHeaders) {

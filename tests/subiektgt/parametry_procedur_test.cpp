@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/formaty_procesu.h"
+#include "subiektgt/dokumenty_magazynowe.h"
 #include "subiektgt/kontakty.h"
 #include "subiektgt/kontrahenci.h"
 #include "subiektgt/magazyny.h"
@@ -14,6 +15,7 @@
 #include "subiektgt/naglowki_zamowien.h"
 #include "subiektgt/pozycje_faktur.h"
 #include "subiektgt/pozycje_zamowien.h"
+#include "subiektgt/pozycje_magazynowe.h"
 #include "subiektgt/towary.h"
 #include "subiektgt/wplaty.h"
 #include "targetdb/dm_zq.h"
@@ -41,6 +43,8 @@ TEST(ParametryProcedur, EveryTableMatchesTheReferenceDatabase) {
       {dmzq.IBSPFW, [&] { SprawdzParametry(dmzq.IBSPFW, kProceduraFakWplaty); }},
       {dmzq.IBSPZH, [&] { SprawdzParametry(dmzq.IBSPZH, kProceduraZamHead); }},
       {dmzq.IBSPZD, [&] { SprawdzParametry(dmzq.IBSPZD, kProceduraZamDetail); }},
+      {dmzq.IBSPMH, [&] { SprawdzParametry(dmzq.IBSPMH, kProceduraMagHead); }},
+      {dmzq.IBSPMD, [&] { SprawdzParametry(dmzq.IBSPMD, kProceduraMagDetail); }},
   };
   for (const auto& p : procedury) EXPECT_NO_THROW(p.sprawdz()) << p.procedura.Name();
 }
