@@ -229,6 +229,34 @@ TEST_F(NaglowkiZamowienTest, WithoutItsConfigurationEntryEveryOrderIsRefused) {
   EXPECT_EQ(watek->Cache.Rozmiar(TImportCache::kZamHead), 0u);
 }
 
+// A configuration whose branch and source version were never filled in:
+// the run reads both as 0, so the orders and their links must carry 0 too,
+// or a rerun adds every order anew and the removal never finds them.
+TEST_F(NaglowkiZamowienTest, AnUnfilledBranchAndVersionAreZeroOnTheOrdersAndTheirLinks) {
+  solvo->Execute({"INSERT INTO KONFIMPORT (IDKONFIMPORT) VALUES (6)"});
+  TOpcjeGImp o = UstawieniaZamowien();
+  o.IdKonfImport = 6;
+  o.IdOddzialu = 0;
+  o.WersjaZrodla = 0;
+  PoNaglowkach(o);
+  watek->ImportujZamHead();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  const auto l = Liczniki();
+  ASSERT_GT(l.at("Nowych"), 0);
+  EXPECT_EQ(Liczba("IMPEKSP WHERE IDTABELI = 52 AND IDSYSTEMOUT = 5 AND WERSJAZRODLA = 0 AND "
+                   "IDODDZIALU = 0"),
+            std::to_string(l.at("Nowych")));
+  EXPECT_EQ(Liczba("ZAMHEAD WHERE IDODDZIALU = 0"), std::to_string(l.at("Nowych")));
+
+  PoNaglowkach(o);
+  watek->ImportujZamHead();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  const auto r = Liczniki();
+  EXPECT_EQ(r.at("starych"), l.at("Nowych"));
+  EXPECT_EQ(r.at("Nowych") + r.at("zaktualizowanych"), 0);
+  EXPECT_EQ(Liczba("ZAMHEAD"), std::to_string(l.at("Nowych")));
+}
+
 TEST_F(NaglowkiZamowienTest, NothingHappensWithTheOrderImportOff) {
   TOpcjeGImp o = UstawieniaZamowien();
   o.ImportZamowien = false;
