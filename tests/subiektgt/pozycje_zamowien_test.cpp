@@ -168,6 +168,27 @@ TEST_F(PozycjeZamowienTest, TheLinesOfTheHistoryReachSolvoAsTheyShould) {
                                   std::to_string(dwaRazy))));
 }
 
+// The service is asked for again at every line without product: here
+// Solvo loses its link after each line, so each call makes a new one and
+// no two such lines share it.
+TEST_F(PozycjeZamowienTest, EveryLineWithoutProductAsksForTheServiceAgain) {
+  solvo->Execute(
+      {"CREATE TRIGGER USLUGA_TESTU FOR ZAMDETAIL AFTER INSERT AS BEGIN "
+       "DELETE FROM IMPEKSP WHERE IDTABELI = 42 AND IDOUT = 'USŁUGA JEDNORAZOWA'; END"});
+  subiekt->Execute(
+      "INSERT INTO dbo.dok_pozycja (ob_id, ob_dokhanid, ob_dokhanlp, ob_ilosc, ob_cenanetto, "
+      "ob_opis) VALUES (990007, 208, 7, 1, 5, 'Montaż'), (990008, 208, 8, 1, 5, 'Dojazd'), "
+      "(990009, 208, 9, 1, 5, 'Serwis')");
+  PoZamowieniach(UstawieniaZamowien());
+  watek->ImportujZamDetail();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  Zatwierdz();
+  EXPECT_EQ(solvo->Scalar("SELECT COUNT(DISTINCT D.IDTOWARU) || ' ' || COUNT(*) FROM ZAMDETAIL D "
+                          "JOIN TOWARY T ON T.ID = D.IDTOWARU WHERE D.EXXID IN (990007, 990008, "
+                          "990009) AND T.NAZWA = 'USŁUGA JEDNORAZOWA'"),
+            "3 3");
+}
+
 // A product that fails on demand ends its line and the pass: no "missing
 // product" refusal, nothing sent after it.
 TEST_F(PozycjeZamowienTest, AProductThatFailsEndsTheLineAndThePass) {
