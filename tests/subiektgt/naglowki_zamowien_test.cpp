@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ TEST_F(NaglowkiZamowienTest, WholePassImportsTheOrdersAndTheRerunFindsThemUnchan
   EXPECT_EQ(linie[1], "  Analiza zamówień od: " + formats::DateToStr(od) + " 00:00:00");
   EXPECT_EQ(linie[2], "  Rekordów do analizy: " + std::to_string(zamowien));
   EXPECT_THAT(linie[3], StartsWith("  Nowych: "));
+  // The rate line follows when any time has passed.
+  if (linie.size() > 4) {
+    EXPECT_TRUE(std::regex_match(linie[4], std::regex("  [0-9]+ dokumentów/s"))) << linie[4];
+  }
+  EXPECT_LE(linie.size(), 5u);
   EXPECT_THAT(watek->BuforLogu, Contains("AKCJA NUMERDOKUMENTU IDZEWNETRZNE NAZWAKONTRAHETA "
                                          "IDKONTRAHENTAZEWNETRZNE IDKONTRAHENTASOLVO IDSOLVO"));
   const auto l = Liczniki();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ TEST_F(PozycjeZamowienTest, WholePassImportsTheLinesAndTheRerunFindsThemUnchange
   EXPECT_EQ(linie[0], "Rozpoczynam import elementów zamówień...");
   EXPECT_EQ(linie[1], "  Rekordów do analizy: " + std::to_string(pozycji));
   EXPECT_THAT(linie[2], StartsWith("  Nowych: "));
+  // The rate line follows when any time has passed.
+  if (linie.size() > 3) {
+    EXPECT_TRUE(std::regex_match(linie[3], std::regex("  [0-9]+ pozycji/s"))) << linie[3];
+  }
+  EXPECT_LE(linie.size(), 4u);
   EXPECT_THAT(watek->BuforLogu,
               Contains("Import zamówień od: " + formats::DateToStr(od) + " 00:00:00"));
   EXPECT_THAT(watek->BuforLogu, Contains("AKCJA IDZEWNETRZNE LP IDTOWARUZEWNETRZNE NUMERDOKUMENTU "
