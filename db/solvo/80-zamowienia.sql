@@ -137,7 +137,9 @@ SET TERM ^ ;
 /*
   Where the imports of the configuration AIDKONFIMPORT come from and go
   to: the source system (5, Subiekt GT), the branch and the source
-  version; all NULL when there is no such configuration.
+  version; all NULL when there is no such configuration.  A branch or a
+  version never filled in is 0, as the importer reads it, so that what it
+  looks for later (the removal of deleted orders) finds the same values.
 */
 CREATE OR ALTER PROCEDURE ZRODLOIMPORTU (
   AIDKONFIMPORT  INTEGER)
@@ -148,7 +150,7 @@ RETURNS (
 AS
 BEGIN
   OSYSTEM = NULL;
-  SELECT 5, IDODDZIALU, WERSJAZRODLA FROM KONFIMPORT
+  SELECT 5, COALESCE(IDODDZIALU, 0), COALESCE(WERSJAZRODLA, 0) FROM KONFIMPORT
    WHERE IDKONFIMPORT = :AIDKONFIMPORT
     INTO :OSYSTEM, :OIDODDZIALU, :OWERSJAZRODLA;
 END^

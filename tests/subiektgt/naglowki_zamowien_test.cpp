@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ TEST_F(NaglowkiZamowienTest, WholePassImportsTheOrdersAndTheRerunFindsThemUnchan
   EXPECT_EQ(linie[1], "  Analiza zamówień od: " + formats::DateToStr(od) + " 00:00:00");
   EXPECT_EQ(linie[2], "  Rekordów do analizy: " + std::to_string(zamowien));
   EXPECT_THAT(linie[3], StartsWith("  Nowych: "));
+  // The rate line follows when any time has passed.
+  if (linie.size() > 4) {
+    EXPECT_TRUE(std::regex_match(linie[4], std::regex("  [0-9]+ dokumentów/s"))) << linie[4];
+  }
+  EXPECT_LE(linie.size(), 5u);
   EXPECT_THAT(watek->BuforLogu, Contains("AKCJA NUMERDOKUMENTU IDZEWNETRZNE NAZWAKONTRAHETA "
                                          "IDKONTRAHENTAZEWNETRZNE IDKONTRAHENTASOLVO IDSOLVO"));
   const auto l = Liczniki();
@@ -229,6 +235,34 @@ TEST_F(NaglowkiZamowienTest, WithoutItsConfigurationEntryEveryOrderIsRefused) {
   EXPECT_EQ(watek->Cache.Rozmiar(TImportCache::kZamHead), 0u);
 }
 
+// A configuration whose branch and source version were never filled in:
+// the run reads both as 0, so the orders and their links must carry 0 too,
+// or a rerun adds every order anew and the removal never finds them.
+TEST_F(NaglowkiZamowienTest, AnUnfilledBranchAndVersionAreZeroOnTheOrdersAndTheirLinks) {
+  solvo->Execute({"INSERT INTO KONFIMPORT (IDKONFIMPORT) VALUES (6)"});
+  TOpcjeGImp o = UstawieniaZamowien();
+  o.IdKonfImport = 6;
+  o.IdOddzialu = 0;
+  o.WersjaZrodla = 0;
+  PoNaglowkach(o);
+  watek->ImportujZamHead();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  const auto l = Liczniki();
+  ASSERT_GT(l.at("Nowych"), 0);
+  EXPECT_EQ(Liczba("IMPEKSP WHERE IDTABELI = 52 AND IDSYSTEMOUT = 5 AND WERSJAZRODLA = 0 AND "
+                   "IDODDZIALU = 0"),
+            std::to_string(l.at("Nowych")));
+  EXPECT_EQ(Liczba("ZAMHEAD WHERE IDODDZIALU = 0"), std::to_string(l.at("Nowych")));
+
+  PoNaglowkach(o);
+  watek->ImportujZamHead();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  const auto r = Liczniki();
+  EXPECT_EQ(r.at("starych"), l.at("Nowych"));
+  EXPECT_EQ(r.at("Nowych") + r.at("zaktualizowanych"), 0);
+  EXPECT_EQ(Liczba("ZAMHEAD"), std::to_string(l.at("Nowych")));
+}
+
 TEST_F(NaglowkiZamowienTest, NothingHappensWithTheOrderImportOff) {
   TOpcjeGImp o = UstawieniaZamowien();
   o.ImportZamowien = false;
@@ -337,21 +371,28 @@ constexpr TParametr kParametry[] = {
     {"AILOSCPOZYCJI", 'I'},
 };
 
+// The recorder in the place of SP_IMPORTUJZAMHEAD: it records the order
+// 900001 and answers every order as added, with 1000 + its id.
+SondaProcedury SondaZamowien(testing_support::SolvoTestDb& solvo) {
+  const SondaProcedury sonda{kParametry, "SONDA_ZH", 2};
+  EXPECT_EQ(testing_support::ParametryProcedury(solvo, "SP_IMPORTUJZAMHEAD"),
+            sonda.Nazwy("OID,OAKCJA"));
+  solvo.Execute(
+      {sonda.Tabela(), "CREATE OR ALTER PROCEDURE SP_IMPORTUJZAMHEAD (" + sonda.Wejscia() +
+                           ") RETURNS (OID INTEGER, OAKCJA INTEGER) AS BEGIN IF "
+                           "(AIDZAMOWIENIAZEW = '900001') THEN BEGIN " +
+                           sonda.Zapisy() +
+                           "END OID = 1000 + CAST(AIDZAMOWIENIAZEW AS INTEGER); OAKCJA = 0; END"});
+  return sonda;
+}
+
 // An order of the test's own with everything an order may have: a payer
 // whose address snapshot needs trimming and upper case, a receiver, the
 // person who received it, a realising invoice imported in the same run, an
 // advance payment, two lines, a number longer than its link's 50
 // characters, an issuer of more than 121. Every input at its position.
 TEST_F(NaglowkiZamowienTest, EveryParameterIsSentByItsPosition) {
-  const SondaProcedury sonda{kParametry, "SONDA_ZH", 2};
-  EXPECT_EQ(testing_support::ParametryProcedury(*solvo, "SP_IMPORTUJZAMHEAD"),
-            sonda.Nazwy("OID,OAKCJA"));
-  solvo->Execute(
-      {sonda.Tabela(), "CREATE OR ALTER PROCEDURE SP_IMPORTUJZAMHEAD (" + sonda.Wejscia() +
-                           ") RETURNS (OID INTEGER, OAKCJA INTEGER) AS BEGIN IF "
-                           "(AIDZAMOWIENIAZEW = '900001') THEN BEGIN " +
-                           sonda.Zapisy() +
-                           "END OID = 1000 + CAST(AIDZAMOWIENIAZEW AS INTEGER); OAKCJA = 0; END"});
+  const SondaProcedury sonda = SondaZamowien(*solvo);
   const std::string numer = "ZK 77/2026/" + std::string(45, 'X');
   std::string zz;
   for (int i = 0; i < 130; ++i) zz += "ż";
@@ -461,6 +502,44 @@ TEST_F(NaglowkiZamowienTest, EveryParameterIsSentByItsPosition) {
   std::int32_t id = 0;
   ASSERT_TRUE(watek->Cache.Znajdz(TImportCache::kZamHead, 900001, id));
   EXPECT_EQ(id, 901001);
+}
+
+// An order with nothing but its payer: no realising document, receiver,
+// receiving person, payer's address, due date, advance payment, notes,
+// issuer or lines. What it lacks goes as the starting values do: empty
+// texts, -1 ids, day 0 for the dates.
+TEST_F(NaglowkiZamowienTest, AnOrderWithOnlyItsPayerSendsNothingElse) {
+  const SondaProcedury sonda = SondaZamowien(*solvo);
+  subiekt->Execute(
+      "INSERT INTO dbo.dok__dokument (dok_id, dok_typ, dok_status, dok_statusex, dok_nr, "
+      "dok_nrpelny, dok_platnikid, dok_magid, dok_datawyst) VALUES (900001, 16, 1, 0, 78, "
+      "'ZK 78/2026', 1, 1, date_trunc('day', now()))");
+  PoNaglowkach(UstawieniaZamowien());
+  watek->ImportujZamHead();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  Zatwierdz();
+
+  const std::string idPlatnika = KolumnaPowiazanego("KONTRAHENT", "K", 25, 1, "K.ID");
+  const int dzis = LiczbaZrodla("SELECT current_date - DATE '1899-12-30'");
+  const std::map<int, std::string> teksty = {
+      {11, "900001"}, {12, "ZK 78/2026"}, {13, "1"}, {15, ""}, {17, ""},           {19, ""},
+      {21, ""},       {22, ""},           {32, ""},  {36, ""}, {41, "ZK 78/2026"}, {43, ""},
+      {44, ""},       {45, ""},           {46, ""},  {47, ""}, {48, ""},
+  };
+  // Numbers times 100; dates as days since 30 December 1899 times 100.
+  const std::map<int, int> liczby = {
+      {2, 500},         {3, 5200},  {4, 5200},  {5, 2500},  {6, 2500},
+      {7, 2400},        {8, 2400},  {9, 400},   {10, 400},  {14, std::stoi(idPlatnika) * 100},
+      {16, -100},       {18, -100}, {20, -100}, {23, 100},  {24, 7800},
+      {25, dzis * 100}, {26, 0},    {27, 0},    {28, -100}, {29, 0},
+      {30, 0},          {31, 100},  {33, 0},    {34, 100},  {35, 100},
+      {37, dzis * 100}, {38, 0},    {39, 0},    {40, 0},    {42, 0},
+      {49, 90000100},   {50, 0},    {51, 0},    {52, 0},    {53, 0},
+  };
+  sonda.Sprawdz(*solvo, teksty, liczby, "LICZBA * 100");
+  EXPECT_THAT(LinieO("ZH DOD: ", 2, 900001),
+              ElementsAre("ZH DOD: \"ZK 78/2026\" \"900001\" \"\" \"1\" \"" + idPlatnika +
+                          "\" \"901001\""));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ TEST_F(PozycjeZamowienTest, WholePassImportsTheLinesAndTheRerunFindsThemUnchange
   EXPECT_EQ(linie[0], "Rozpoczynam import elementów zamówień...");
   EXPECT_EQ(linie[1], "  Rekordów do analizy: " + std::to_string(pozycji));
   EXPECT_THAT(linie[2], StartsWith("  Nowych: "));
+  // The rate line follows when any time has passed.
+  if (linie.size() > 3) {
+    EXPECT_TRUE(std::regex_match(linie[3], std::regex("  [0-9]+ pozycji/s"))) << linie[3];
+  }
+  EXPECT_LE(linie.size(), 4u);
   EXPECT_THAT(watek->BuforLogu,
               Contains("Import zamówień od: " + formats::DateToStr(od) + " 00:00:00"));
   EXPECT_THAT(watek->BuforLogu, Contains("AKCJA IDZEWNETRZNE LP IDTOWARUZEWNETRZNE NUMERDOKUMENTU "
@@ -166,6 +172,27 @@ TEST_F(PozycjeZamowienTest, TheLinesOfTheHistoryReachSolvoAsTheyShould) {
       Liczba("ZAMDETAIL WHERE IDZAMOWIENIA = " + Zamowienie(dwaRazy, "Z.ID")),
       std::to_string(LiczbaZrodla("SELECT COUNT(*) FROM dbo.dok_pozycja WHERE ob_dokhanid = " +
                                   std::to_string(dwaRazy))));
+}
+
+// The service is asked for again at every line without product: here
+// Solvo loses its link after each line, so each call makes a new one and
+// no two such lines share it.
+TEST_F(PozycjeZamowienTest, EveryLineWithoutProductAsksForTheServiceAgain) {
+  solvo->Execute(
+      {"CREATE TRIGGER USLUGA_TESTU FOR ZAMDETAIL AFTER INSERT AS BEGIN "
+       "DELETE FROM IMPEKSP WHERE IDTABELI = 42 AND IDOUT = 'USŁUGA JEDNORAZOWA'; END"});
+  subiekt->Execute(
+      "INSERT INTO dbo.dok_pozycja (ob_id, ob_dokhanid, ob_dokhanlp, ob_ilosc, ob_cenanetto, "
+      "ob_opis) VALUES (990007, 208, 7, 1, 5, 'Montaż'), (990008, 208, 8, 1, 5, 'Dojazd'), "
+      "(990009, 208, 9, 1, 5, 'Serwis')");
+  PoZamowieniach(UstawieniaZamowien());
+  watek->ImportujZamDetail();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  Zatwierdz();
+  EXPECT_EQ(solvo->Scalar("SELECT COUNT(DISTINCT D.IDTOWARU) || ' ' || COUNT(*) FROM ZAMDETAIL D "
+                          "JOIN TOWARY T ON T.ID = D.IDTOWARU WHERE D.EXXID IN (990007, 990008, "
+                          "990009) AND T.NAZWA = 'USŁUGA JEDNORAZOWA'"),
+            "3 3");
 }
 
 // A product that fails on demand ends its line and the pass: no "missing
