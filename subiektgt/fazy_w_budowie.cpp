@@ -3,10 +3,7 @@
 // in place.
 #include "subiektgt/th_subiekt_imp.h"
 
-void TThSubiektImp::UsunFaktury() {}
-void TThSubiektImp::UsunWplaty() {}
 void TThSubiektImp::ImportujZamHead() {}
 int TThSubiektImp::ImportujZamDetail(std::int64_t) { return -1; }
-void TThSubiektImp::UsunZamowienia() {}
 void TThSubiektImp::ImportujMagHead() {}
 void TThSubiektImp::ImportujMagDetail() {}

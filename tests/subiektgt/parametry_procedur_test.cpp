@@ -13,6 +13,7 @@
 #include "subiektgt/naglowki_faktur.h"
 #include "subiektgt/pozycje_faktur.h"
 #include "subiektgt/towary.h"
+#include "subiektgt/usuwanie.h"
 #include "subiektgt/wplaty.h"
 #include "targetdb/dm_zq.h"
 #include "tests/support/solvo_test_db.h"
@@ -37,6 +38,8 @@ TEST(ParametryProcedur, EveryTableMatchesTheReferenceDatabase) {
       {dmzq.IBSPFH, [&] { SprawdzParametry(dmzq.IBSPFH, kProceduraFakHead); }},
       {dmzq.IBSPFD, [&] { SprawdzParametry(dmzq.IBSPFD, kProceduraFakDetail); }},
       {dmzq.IBSPFW, [&] { SprawdzParametry(dmzq.IBSPFW, kProceduraFakWplaty); }},
+      {dmzq.IBSPUF, [&] { SprawdzParametry(dmzq.IBSPUF, kProceduraUsunFakture); }},
+      {dmzq.IBSPUW, [&] { SprawdzParametry(dmzq.IBSPUW, kProceduraUsunWplate); }},
   };
   for (const auto& p : procedury) EXPECT_NO_THROW(p.sprawdz()) << p.procedura.Name();
 }
