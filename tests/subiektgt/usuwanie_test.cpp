@@ -509,10 +509,12 @@ class UsuwanieWplatTest : public UsuwanieTest {
  protected:
   // A Solvo payment of the invoice `idHead`, linked as settlement `idOut`
   // unless that is empty.
-  int Wplata(int idHead, const std::string& idOut, const std::string& data, int wersja = 1) {
+  int Wplata(int idHead, const std::string& idOut, const std::string& data, int wersja = 1,
+             int oddzial = 1) {
     const std::string id = std::to_string(++ostatnieId_);
     solvo->Execute({"INSERT INTO FAKWPLATY (ID, IDHEAD, IDODDZIALU, DATAWPLATY, KWOTA) VALUES (" +
-                    id + ", " + std::to_string(idHead) + ", 1, '" + data + "', 10)"});
+                    id + ", " + std::to_string(idHead) + ", " + std::to_string(oddzial) + ", '" +
+                    data + "', 10)"});
     if (!idOut.empty())
       solvo->Execute(
           {"INSERT INTO IMPEKSP (IDIMPEKSP, IDLICZ, IDTABELI, IDOUT, IDSYSTEMOUT, "
@@ -577,6 +579,8 @@ TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoic
   const int innaWersja = Wplata(faktura, "999999", Miesiac(1), 2);
   const int przedOknem = Wplata(faktura, "999998", Okno(true));
   const int reczna = Wplata(faktura, "", Miesiac(1));
+  // Payments know no branch: one of another branch goes like the others.
+  const int innyOddzial = Wplata(std::stoi(wzajemne[2]), "999996", Miesiac(1), 1, 2);
   const int wSolvo = std::stoi(Liczba(
       "FAKWPLATY W JOIN IMPEKSP I ON I.IDLICZ = W.ID AND I.IDTABELI = 5 AND I.IDSYSTEMOUT = 5 "
       "AND I.WERSJAZRODLA = 1 WHERE W.DATAWPLATY >= '" +
@@ -590,13 +594,14 @@ TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoic
   Przygotuj(Ustawienia());
   watek->UsunWplaty();
   ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
-  EXPECT_THAT(Linie(), ElementsAre(kStartWplat, "  Usunięto: 3"));
+  EXPECT_THAT(Linie(), ElementsAre(kStartWplat, "  Usunięto: 4"));
   EXPECT_THAT(watek->BuforLogu, Contains("  Rekordów do analizy FK: " + std::to_string(wZrodle)));
   EXPECT_THAT(watek->BuforLogu, Contains("  Rekordów do analizy Solvo: " + std::to_string(wSolvo)));
   EXPECT_THAT(watek->BuforLogu, Contains("AKCJA IDSOLVO IDZEWNETRZNE"));
   EXPECT_THAT(watek->BuforLogu, Contains("FW DEL: \"" + zwykle[1] + "\" \"" + zwykle[0] + "\""));
-  EXPECT_EQ(Szczegoly("FW DEL: ").size(), 3u);
+  EXPECT_EQ(Szczegoly("FW DEL: ").size(), 4u);
   EXPECT_FALSE(JestWplata(zwykle[1]));
+  EXPECT_FALSE(JestWplata(std::to_string(innyOddzial)));
   EXPECT_EQ(Liczba("IMPEKSP WHERE IDTABELI = 5 AND IDOUT IN (" + Sql(zwykle[0]) + ", " +
                    Sql(wzajemne[0]) + ")"),
             "0");
