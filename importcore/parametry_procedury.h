@@ -216,17 +216,24 @@ void SprawdzParametry(fb::StoredProc& procedura, const TOpisProcedury<R>& opis) 
   procedura.MarkChecked(&opis);
 }
 
-// Sets every input by its position, executes the procedure, stores the Solvo
-// id and returns the outcome. Starts and commits nothing; database errors
-// pass through.
+// Sets every input by its position and executes the procedure; for a
+// procedure whose outputs (if any) the caller does not read. Starts and
+// commits nothing; database errors pass through.
 template <class R>
-int WywolajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
-                     const TKontekstWywolania& k, const R& rekord, std::int32_t& idSolvo) {
+void WykonajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
+                      const TKontekstWywolania& k, const R& rekord) {
   SprawdzParametry(procedura, opis);
   const std::size_t pierwszeWejscie = opis.wyjscia.size();
   for (std::size_t i = 0; i < opis.wejscia.size(); ++i)
     UstawWartosc(procedura.Params(pierwszeWejscie + i), opis.wejscia[i].zrodlo, rekord, k);
   procedura.ExecProc();
+}
+
+// The same, then stores the Solvo id and returns the outcome.
+template <class R>
+int WywolajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
+                     const TKontekstWywolania& k, const R& rekord, std::int32_t& idSolvo) {
+  WykonajProcedure(procedura, opis, k, rekord);
   idSolvo = procedura.Params(static_cast<std::size_t>(opis.wyjscieId)).AsInteger();
   if (opis.wyjscieWyniku < 0) return 0;
   return procedura.Params(static_cast<std::size_t>(opis.wyjscieWyniku)).AsInteger();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/firebird/query.h"
+#include "platform/time/datetime.h"
 #include "tests/support/host_run.h"
 #include "tests/support/solvo_test_db.h"
 #include "tests/support/subiekt_test_db.h"
@@ -546,6 +548,86 @@ TEST_F(ImportWithSourceTest, FullImportWithEveryOptionAndItsRerun) {
       }
     }
   }
+}
+
+// The count line of the removal that starts with `poczatek`, and the line
+// before it; empty when the removal did not run.
+std::vector<std::string> LinieUsuwania(const HostRun& run, const std::string& poczatek) {
+  const auto lines = run.LogLines();
+  auto od = std::find(lines.begin(), lines.end(), poczatek);
+  auto it = std::find_if(od, lines.end(),
+                         [](const std::string& l) { return l.rfind("  Usunięto: ", 0) == 0; });
+  if (od == lines.end() || it == lines.end()) return {};
+  return std::vector<std::string>(od, it + 1);
+}
+
+int Usunieto(const std::vector<std::string>& linie) {
+  return linie.empty() ? -1 : std::stoi(linie.back().substr(std::string("  Usunięto: ").size()));
+}
+
+// The year and month of the first day of the month `wstecz` months back.
+std::string RokMiesiacWstecz(int wstecz) {
+  const dt::CalendarDate d = dt::DecodeDate(dt::FirstDayOfMonthBefore(dt::Now(), wstecz));
+  char tekst[16];
+  std::snprintf(tekst, sizeof tekst, "%04d.%02d", d.year, d.month);
+  return tekst;
+}
+
+// A full import, the source changed as a user changes it (documents
+// deleted, moved to another month, to a warehouse not selected, to a type
+// not imported, a settlement deleted) and a second run: Solvo ends as a
+// fresh import of the changed source would leave it.
+TEST_F(ImportWithSourceTest, ASecondRunAfterChangesAtTheSourceMatchesAFreshImport) {
+  const std::string paragony =
+      "INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
+      "(900000, 'PARAGONY', 'Klient detaliczny', 1)";
+  const std::string ustawienia =
+      "OPCJEIMPORTU = 62, NAZWASKROTKON = 'PARAGONY', MAGAZYNDEF = 'MAG, MAG2, MAG''4, SKLEP'";
+  const std::string faktury = "Rozpoczynam usuwanie faktur skasowanych lub zmodyfikowanych ...";
+  const std::string wplaty = "Rozpoczynam usuwanie wpłat skasowanych ...";
+  // The stand-in's documents span the 18 months before today.
+  const std::string okres =
+      "  Okres od: " + RokMiesiacWstecz(18) + " do: " + RokMiesiacWstecz(0) + " ...";
+  solvo_->Execute({paragony});
+  Configure(subiekt_->Dsn(), ustawienia);
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(LinieUsuwania(first, faktury),
+            (std::vector<std::string>{faktury, okres, "  Usunięto: 0"}));
+  EXPECT_EQ(LinieUsuwania(first, wplaty), (std::vector<std::string>{wplaty, "  Usunięto: 0"}));
+
+  const auto zmiany = subiekt_->Change("--count 2 --seed 7");
+  ASSERT_EQ(zmiany.size(), 10u) << testing::PrintToString(zmiany);
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun second = Run("--config 5 --op 550");
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  EXPECT_EQ(second.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : second.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530}));
+  const auto usuwanieFaktur = LinieUsuwania(second, faktury);
+  ASSERT_EQ(usuwanieFaktur.size(), 3u) << second.out;
+  EXPECT_EQ(usuwanieFaktur[1], okres);
+  EXPECT_GT(Usunieto(usuwanieFaktur), 0);
+  const auto usuwanieWplat = LinieUsuwania(second, wplaty);
+  ASSERT_EQ(usuwanieWplat.size(), 2u) << second.out;
+  EXPECT_GT(Usunieto(usuwanieWplat), 0);
+
+  const auto swiezy = SolvoTestDb::Create("swiezy");
+  swiezy->Execute({paragony,
+                   "INSERT INTO KONFIMPORT (IDKONFIMPORT, IDODDZIALU, IDOPERATORA, SERWER, "
+                   "LOGIN, HASLO, OPCJE, OPCJEIMPORTU, OPCJEAKTUALIZACJI, KATALOG1, "
+                   "OKRESANALIZY, WERSJAZRODLA) VALUES (5, 1, 1, '" +
+                       subiekt_->Dsn() + "', 'subiekt', 'subiekt', 0, 0, 0, '" +
+                       swiezy->Directory() + "/log/', 12, 1)",
+                   "UPDATE KONFIMPORT SET " + ustawienia});
+  const HostRun fresh =
+      RunHost(swiezy->Directory() + "/run",
+              "--db '" + swiezy->ConnectString() + "' --session 3 --config 5 --op 550");
+  ASSERT_EQ(fresh.exitCode, 0) << fresh.out;
+  const auto oczekiwane = swiezy->SourceDocuments();
+  ASSERT_FALSE(oczekiwane.empty());
+  EXPECT_EQ(solvo_->SourceDocuments(), oczekiwane);
 }
 
 TEST_F(ImportWithSourceTest, OperationFiveTenImportsTheInvoiceHeaders) {

@@ -17,6 +17,7 @@
 #include "subiektgt/pozycje_zamowien.h"
 #include "subiektgt/pozycje_magazynowe.h"
 #include "subiektgt/towary.h"
+#include "subiektgt/usuwanie.h"
 #include "subiektgt/wplaty.h"
 #include "targetdb/dm_zq.h"
 #include "tests/support/solvo_test_db.h"
@@ -45,6 +46,9 @@ TEST(ParametryProcedur, EveryTableMatchesTheReferenceDatabase) {
       {dmzq.IBSPZD, [&] { SprawdzParametry(dmzq.IBSPZD, kProceduraZamDetail); }},
       {dmzq.IBSPMH, [&] { SprawdzParametry(dmzq.IBSPMH, kProceduraMagHead); }},
       {dmzq.IBSPMD, [&] { SprawdzParametry(dmzq.IBSPMD, kProceduraMagDetail); }},
+      {dmzq.IBSPUF, [&] { SprawdzParametry(dmzq.IBSPUF, kProceduraUsunFakture); }},
+      {dmzq.IBSPUZ, [&] { SprawdzParametry(dmzq.IBSPUZ, kProceduraUsunZamHead); }},
+      {dmzq.IBSPUW, [&] { SprawdzParametry(dmzq.IBSPUW, kProceduraUsunWplate); }},
   };
   for (const auto& p : procedury) EXPECT_NO_THROW(p.sprawdz()) << p.procedura.Name();
 }
