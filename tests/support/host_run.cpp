@@ -151,6 +151,53 @@ HostRun RunHost(const std::string& workDir, const std::string& arguments) {
   return Collect(workDir, status);
 }
 
+BackgroundHostRun::BackgroundHostRun(const std::string& workDir, const std::string& arguments)
+    : workDir_(workDir) {
+  std::filesystem::create_directories(workDir);
+  std::filesystem::remove(workDir + "/transcript.jsonl");
+  const std::string command = HostCommand(workDir, arguments);
+  pid_ = fork();
+  if (pid_ == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("cannot start solvo-host");
+}
+
+BackgroundHostRun::~BackgroundHostRun() {
+  if (pid_ <= 0 || ended_) return;
+  // timeout passes SIGTERM on to the host, which stops its importer.
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    usleep(100'000);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool BackgroundHostRun::WaitForTranscript(const std::string& text) {
+  const auto holds = [&] {
+    return ReadFile(workDir_ + "/transcript.jsonl").find(text) != std::string::npos;
+  };
+  for (int i = 0; i < 600; ++i) {
+    if (holds()) return true;
+    if (pid_ <= 0 || ended_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+      return holds();
+    }
+    usleep(100'000);
+  }
+  return false;
+}
+
+HostRun BackgroundHostRun::Finish() {
+  if (pid_ > 0 && !ended_) waitpid(pid_, &status_, 0);
+  pid_ = -1;
+  return Collect(workDir_, status_);
+}
+
 HostRun RunHostInterrupted(const std::string& workDir, const std::string& arguments,
                            const std::string& trigger,
                            const std::function<void()>& afterInterrupt) {
