@@ -107,11 +107,15 @@ std::vector<const TranscriptEntry*> HostRun::Named(const std::string& name) cons
 
 namespace {
 
-std::string HostCommand(const std::string& workDir, const std::string& arguments) {
-  return "cd '" + workDir + "' && SOLVO_WINDOWS_DIR='" + workDir +
-         "/windows' exec timeout --foreground 120 '" + SOLVO_HOST_PATH + "' run --importer '" +
-         IMPORTER_PATH + "' --transcript '" + workDir + "/transcript.jsonl' " + arguments + " >'" +
-         workDir + "/host.out' 2>&1 </dev/null";
+// A host still running after 120 s is asked to stop. With `killAfter` it is
+// killed 10 s after it was asked to stop (by the time limit or a signal):
+// one waiting for an importer that does not stop must not hang the test.
+std::string HostCommand(const std::string& workDir, const std::string& arguments,
+                        bool killAfter = true) {
+  return "cd '" + workDir + "' && SOLVO_WINDOWS_DIR='" + workDir + "/windows' exec timeout " +
+         (killAfter ? "--kill-after=10 " : "") + "--foreground 120 '" + SOLVO_HOST_PATH +
+         "' run --importer '" + IMPORTER_PATH + "' --transcript '" + workDir +
+         "/transcript.jsonl' " + arguments + " >'" + workDir + "/host.out' 2>&1 </dev/null";
 }
 
 HostRun Collect(const std::string& workDir, int status) {
@@ -203,7 +207,9 @@ HostRun RunHostInterrupted(const std::string& workDir, const std::string& argume
                            const std::function<void()>& afterInterrupt) {
   std::filesystem::create_directories(workDir);
   std::filesystem::remove(workDir + "/transcript.jsonl");
-  const std::string command = HostCommand(workDir, arguments);
+  // The test's interrupt is the host's first; the time limit's would be the
+  // second, on which the host kills its importer and ends.
+  const std::string command = HostCommand(workDir, arguments, false);
   const pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
