@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,11 @@ TEST_F(DokumentyMagazynoweTest, HeadersAndLinesArriveAndTheRerunFindsThemUnchang
   EXPECT_EQ(linie[2], "  Rekordów do analizy: " + std::to_string(dokumentow));
   EXPECT_EQ(linie[3],
             "  Nowych: " + std::to_string(dokumentow) + ", starych: 0, zaktualizowanych: 0");
+  // The rate line follows when any time has passed.
+  if (linie.size() > 4) {
+    EXPECT_TRUE(std::regex_match(linie[4], std::regex("  [0-9]+ dokumentów/s"))) << linie[4];
+  }
+  EXPECT_LE(linie.size(), 5u);
   EXPECT_THAT(watek->BuforLogu, Contains("AKCJA NUMERDOKUMENTU IDZEWNETRZNE "
                                          "IDKONTRAHENTAZEWNETRZNE IDKONTRAHENTASOLVO IDSOLVO"));
   EXPECT_EQ(Szczegoly("MH DOD: ").size(), static_cast<std::size_t>(dokumentow));
@@ -132,6 +138,11 @@ TEST_F(DokumentyMagazynoweTest, HeadersAndLinesArriveAndTheRerunFindsThemUnchang
   ASSERT_GE(pl.size(), 3u);
   EXPECT_EQ(pl[0], "Rozpoczynam import elementów dokumentów magazynowych ...");
   EXPECT_EQ(pl[1], "  Rekordów do analizy: " + std::to_string(pozycji));
+  EXPECT_THAT(pl[2], StartsWith("  Nowych: "));
+  if (pl.size() > 3) {
+    EXPECT_TRUE(std::regex_match(pl[3], std::regex("  [0-9]+ pozycji/s"))) << pl[3];
+  }
+  EXPECT_LE(pl.size(), 4u);
   // Its date line goes to the log file only.
   EXPECT_THAT(pl, Not(Contains(StartsWith("Import pozycji dokumentów magazynowych od: "))));
   EXPECT_THAT(watek->BuforLogu, Contains("Import pozycji dokumentów magazynowych od: " +
@@ -326,6 +337,26 @@ TEST_F(DokumentyMagazynoweTest, NothingHappensWithWarehouseDocumentsOff) {
   EXPECT_TRUE(watek->BuforLogu.empty());
   EXPECT_FALSE(dmzq->Transaction.Active());
   EXPECT_EQ(Liczba("MAGHEAD"), "0");
+}
+
+// A run stopped before the warehouse documents: each phase writes its start
+// line and nothing more, the headers not even the analysis start.
+TEST_F(DokumentyMagazynoweTest, PassesStoppedBeforeTheirRowsSendNothingAndWriteNoSummary) {
+  PoNaglowkach(Magazynowe());
+  watek->Terminate();
+  watek->ImportujMagHead();
+  EXPECT_EQ(Linie(),
+            std::vector<std::string>{"Rozpoczynam import nagłówków dokumentów magazynowych ..."});
+  kanal->Clear();
+  watek->ImportujMagDetail();
+  EXPECT_EQ(Linie(),
+            std::vector<std::string>{"Rozpoczynam import elementów dokumentów magazynowych ..."});
+  EXPECT_TRUE(Szczegoly("MH ").empty());
+  EXPECT_TRUE(Szczegoly("MD ").empty());
+  EXPECT_EQ(watek->Cache.Rozmiar(TImportCache::kMagHead), 0u);
+  Zatwierdz();
+  EXPECT_EQ(Liczba("MAGHEAD"), "0");
+  EXPECT_EQ(Liczba("MAGDETAIL"), "0");
 }
 
 TEST_F(DokumentyMagazynoweTest, AnErrorInTheHeadersRollsBackReportsTheDocumentAndStops) {
