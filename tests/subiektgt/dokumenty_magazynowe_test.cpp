@@ -188,6 +188,13 @@ TEST_F(DokumentyMagazynoweTest, DocumentsAndLinesReachSolvoAsTheyShould) {
   const std::string klient = KolumnaPowiazanego("KONTRAHENT", "K", 25, 4, "K.ID");
   std::int32_t magazyn = -1;
   ASSERT_TRUE(watek->Cache.Znajdz(TImportCache::kMagazyny, 1, magazyn));
+  // The date of issue, not the moment the record was prepared.
+  const std::string wystawiono = TekstZrodla(
+      "SELECT to_char(dok_datawyst, 'YYYY-MM-DD HH24:MI:SS') FROM "
+      "dbo.dok__dokument WHERE dok_id = " +
+      std::to_string(przyjecie));
+  const std::string dataWystawienia =
+      "IIF(M.DATADOKUMENTU = CAST('" + wystawiono + "' AS DATE), 'tak', 'nie')";
 
   const struct {
     int dokId;
@@ -213,6 +220,7 @@ TEST_F(DokumentyMagazynoweTest, DocumentsAndLinesReachSolvoAsTheyShould) {
        "CAST(ROUND(M.NETTO * 100) AS INTEGER) || ' ' || CAST(ROUND(M.VAT * 100) AS "
        "INTEGER)",
        "1100 253"},
+      {przyjecie, dataWystawienia.c_str(), "tak"},
   };
   for (const auto& n : naglowki)
     EXPECT_EQ(Naglowek(n.dokId, n.wyrazenie), n.wartosc) << n.dokId << " " << n.wyrazenie;
