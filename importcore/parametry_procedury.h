@@ -216,6 +216,24 @@ void SprawdzParametry(fb::StoredProc& procedura, const TOpisProcedury<R>& opis) 
   procedura.MarkChecked(&opis);
 }
 
+// Sets every input from the record by its position; `wejscie(i)` is the
+// i-th input.
+template <class R, class Wejscie>
+void UstawWejscia(const TOpisProcedury<R>& opis, const TKontekstWywolania& k, const R& rekord,
+                  Wejscie&& wejscie) {
+  for (std::size_t i = 0; i < opis.wejscia.size(); ++i)
+    UstawWartosc(wejscie(i), opis.wejscia[i].zrodlo, rekord, k);
+}
+
+// Stores the Solvo id and returns the outcome; `wyjscie(i)` is the i-th
+// output.
+template <class R, class Wyjscie>
+int OdczytajWyjscia(const TOpisProcedury<R>& opis, std::int32_t& idSolvo, Wyjscie&& wyjscie) {
+  idSolvo = wyjscie(static_cast<std::size_t>(opis.wyjscieId)).AsInteger();
+  if (opis.wyjscieWyniku < 0) return 0;
+  return wyjscie(static_cast<std::size_t>(opis.wyjscieWyniku)).AsInteger();
+}
+
 // Sets every input by its position, executes the procedure, stores the Solvo
 // id and returns the outcome. Starts and commits nothing; database errors
 // pass through.
@@ -224,10 +242,10 @@ int WywolajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
                      const TKontekstWywolania& k, const R& rekord, std::int32_t& idSolvo) {
   SprawdzParametry(procedura, opis);
   const std::size_t pierwszeWejscie = opis.wyjscia.size();
-  for (std::size_t i = 0; i < opis.wejscia.size(); ++i)
-    UstawWartosc(procedura.Params(pierwszeWejscie + i), opis.wejscia[i].zrodlo, rekord, k);
+  UstawWejscia(opis, k, rekord,
+               [&](std::size_t i) -> fb::Value& { return procedura.Params(pierwszeWejscie + i); });
   procedura.ExecProc();
-  idSolvo = procedura.Params(static_cast<std::size_t>(opis.wyjscieId)).AsInteger();
-  if (opis.wyjscieWyniku < 0) return 0;
-  return procedura.Params(static_cast<std::size_t>(opis.wyjscieWyniku)).AsInteger();
+  // The outputs come first in the parameter list.
+  return OdczytajWyjscia(opis, idSolvo,
+                         [&](std::size_t i) -> const fb::Value& { return procedura.Params(i); });
 }
