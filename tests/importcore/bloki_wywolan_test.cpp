@@ -40,6 +40,7 @@ using testing_support::SolvoTestDb;
 using testing_support::SysdbaPassword;
 
 constexpr int kWierszy = 30;
+constexpr int kWierszyDuzego = 4500;
 
 // The source: the rows of ZRODLO, read from the Solvo database itself.
 class TZrodloFirebird final : public TZrodloWierszy {
@@ -151,6 +152,12 @@ constexpr TOpisFazy kOpis = {
     .listaCache = TImportCache::kTowary,
     .zatwierdzajCo = 7,
 };
+// The same with the real commit interval.
+constexpr TOpisFazy kOpisDuzy = [] {
+  TOpisFazy opis = kOpis;
+  opis.zatwierdzajCo = kWierszyMiedzyZatwierdzeniami;
+  return opis;
+}();
 
 // What a row does besides its call, by its id.
 struct TScenariusz {
@@ -166,6 +173,9 @@ struct TScenariusz {
   std::optional<int> bladPrzed = {};  // an error of its own before its call
   bool logSzczegolowy = true;
   bool dwaRazy = false;  // the pass runs twice, the second compared
+  // The rows of ZRODLO_DUZE, a commit after every 2000th, blocks as large
+  // as they come.
+  bool duzy = false;
 };
 
 class TFazaBlokow final : public TFaza<TRekordBloku> {
@@ -173,7 +183,7 @@ class TFazaBlokow final : public TFaza<TRekordBloku> {
   TFazaBlokow(TFppCS& watek, TZrodloFirebird& zrodlo, fb::StoredProc& procedura,
               const TScenariusz& scenariusz, std::function<int(int)> naZadanie,
               fb::StoredProc& poboczna)
-      : TFaza(kOpis),
+      : TFaza(scenariusz.duzy ? kOpisDuzy : kOpis),
         watek_(watek),
         zrodlo_(zrodlo),
         procedura_(procedura),
@@ -181,7 +191,10 @@ class TFazaBlokow final : public TFaza<TRekordBloku> {
         naZadanie_(std::move(naZadanie)),
         poboczna_(poboczna) {}
 
-  std::string Zapytanie(bool) const override { return "SELECT ID FROM ZRODLO ORDER BY ID"; }
+  std::string Zapytanie(bool) const override {
+    return scenariusz_.duzy ? "SELECT ID FROM ZRODLO_DUZE ORDER BY ID"
+                            : "SELECT ID FROM ZRODLO ORDER BY ID";
+  }
   void Otwarte() override {}
   std::int64_t Wypelnij(TRekordBloku& r) override {
     r.id = zrodlo_.Id();
@@ -251,24 +264,34 @@ class BlokiWywolanTest : public ::testing::Test {
         "CREATE TABLE ZRODLO (ID INTEGER NOT NULL PRIMARY KEY)",
         "CREATE TABLE BLOKI (ID INTEGER, TEKST VARCHAR(20), OPIS BLOB SUB_TYPE TEXT, "
         "POBOCZNY INTEGER, TR INTEGER)",
+        "CREATE INDEX BLOKI_ID ON BLOKI (ID)",
+        "CREATE TABLE LICZNIK (WIERSZY INTEGER)",
+        "INSERT INTO LICZNIK VALUES (0)",
         "CREATE TABLE POBOCZNE (ID INTEGER, WIDZIANYCH INTEGER, TR INTEGER)",
         "CREATE EXCEPTION E_BLOKI 'blok'",
         // The Solvo id each row gets is the number of rows the procedure
-        // sees: a row sent out of its turn shows in every line after it.
+        // sees (kept in LICZNIK): a row sent out of its turn shows in every
+        // line after it.
         "CREATE PROCEDURE SP_BLOKI (AID INTEGER, ATEKST VARCHAR(20), AOPIS BLOB SUB_TYPE TEXT, "
         "APOBOCZNY INTEGER) RETURNS (OID INTEGER, OAKCJA SMALLINT) AS BEGIN "
         "OAKCJA = 0; "
         "IF (EXISTS (SELECT 1 FROM BLOKI WHERE ID = :AID)) THEN BEGIN "
         "UPDATE BLOKI SET TEKST = :ATEKST, OPIS = :AOPIS WHERE ID = :AID; OAKCJA = 1; END "
-        "ELSE INSERT INTO BLOKI VALUES (:AID, :ATEKST, :AOPIS, :APOBOCZNY, CURRENT_TRANSACTION); "
+        "ELSE BEGIN "
+        "INSERT INTO BLOKI VALUES (:AID, :ATEKST, :AOPIS, :APOBOCZNY, CURRENT_TRANSACTION); "
+        "UPDATE LICZNIK SET WIERSZY = WIERSZY + 1; END "
         "IF (ATEKST = 'zły') THEN EXCEPTION E_BLOKI 'odmowa ' || AID; "
-        "OID = (SELECT COUNT(*) FROM BLOKI) + (SELECT COUNT(*) FROM POBOCZNE) * 100; END",
+        "OID = (SELECT WIERSZY FROM LICZNIK) + (SELECT COUNT(*) FROM POBOCZNE) * 100; END",
         "CREATE PROCEDURE SP_POBOCZNA (AID INTEGER) RETURNS (OID INTEGER, OAKCJA SMALLINT) AS "
         "BEGIN IF (AID < 0) THEN EXCEPTION E_BLOKI 'poboczna ' || AID; "
-        "INSERT INTO POBOCZNE VALUES (:AID, (SELECT COUNT(*) FROM BLOKI), CURRENT_TRANSACTION); "
-        "OID = (SELECT COUNT(*) FROM BLOKI); OAKCJA = 0; END",
+        "INSERT INTO POBOCZNE VALUES (:AID, (SELECT WIERSZY FROM LICZNIK), CURRENT_TRANSACTION); "
+        "OID = (SELECT WIERSZY FROM LICZNIK); OAKCJA = 0; END",
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kWierszy) +
             ") DO BEGIN INSERT INTO ZRODLO (ID) VALUES (:I); I = I + 1; END END",
+        "CREATE TABLE ZRODLO_DUZE (ID INTEGER NOT NULL PRIMARY KEY)",
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+            std::to_string(kWierszyDuzego) +
+            ") DO BEGIN INSERT INTO ZRODLO_DUZE (ID) VALUES (:I); I = I + 1; END END",
     });
   }
   static void TearDownTestSuite() {
@@ -286,12 +309,14 @@ class BlokiWywolanTest : public ::testing::Test {
     transakcja_.options = fb::TransactionOptions::ReadCommittedWait();
   }
 
-  // One pass, made by one call per row or in blocks of at most 4 rows.
+  // One pass, made by one call per row or in blocks (of at most 4 rows,
+  // unless the scenario is the large one).
   TPrzebieg Przebieg(const TScenariusz& scenariusz, bool blokami) {
-    db_->Execute({"DELETE FROM BLOKI", "DELETE FROM POBOCZNE"});
+    db_->Execute({"DELETE FROM BLOKI", "DELETE FROM POBOCZNE", "UPDATE LICZNIK SET WIERSZY = 0"});
+    unsetenv("SUBIEKTGT_IMPORT_WIERSZY_W_BLOKU");
     if (blokami) {
       unsetenv("SUBIEKTGT_IMPORT_JEDNO_WYWOLANIE");
-      setenv("SUBIEKTGT_IMPORT_WIERSZY_W_BLOKU", "4", 1);
+      if (!scenariusz.duzy) setenv("SUBIEKTGT_IMPORT_WIERSZY_W_BLOKU", "4", 1);
     } else {
       setenv("SUBIEKTGT_IMPORT_JEDNO_WYWOLANIE", "1", 1);
     }
@@ -428,6 +453,18 @@ TEST_F(BlokiWywolanTest, RowsAreCommittedAfterEverySeventhAndAtTheEnd) {
                   std::to_string(id) + "|0|T" + std::to_string((id - 1) / 7 + 1) + "\n";
   EXPECT_EQ(p.bloki, oczekiwane);
   EXPECT_EQ(p.wynik, kWierszy);
+}
+
+TEST_F(BlokiWywolanTest, ALargePassCommitsAfterEvery2000thRowAndAtTheEnd) {
+  const TPrzebieg jednoWywolanie = Przebieg({.duzy = true}, false);
+  const TPrzebieg bloki = Przebieg({.duzy = true}, true);
+  EXPECT_EQ(bloki.bloki, jednoWywolanie.bloki);
+  EXPECT_EQ(bloki.komunikaty, jednoWywolanie.komunikaty);
+  std::string oczekiwane;
+  for (int id = 1; id <= kWierszyDuzego; ++id)
+    oczekiwane += std::to_string(id) + "|wiersz " + std::to_string(id) + "|opis " +
+                  std::to_string(id) + "|0|T" + std::to_string((id - 1) / 2000 + 1) + "\n";
+  EXPECT_EQ(bloki.bloki, oczekiwane);
 }
 
 TEST_F(BlokiWywolanTest, AnErrorInABlockIsTheServersOwnForThatRow) {
