@@ -39,43 +39,26 @@ class LogKeepingChannel : public TKanalHosta {
 // Products, customers, contact persons, sales and purchase documents.
 constexpr std::int32_t kOpcjeImportu = 2 | 4 | 8 | 16 | 32;
 
-void RunPass(TThSubiektImp& t, Phase phase) {
-  switch (phase) {
-    case Phase::Products:
-      t.ImportujTowary(-1);
-      break;
-    case Phase::Customers:
-      t.ImportujKontrahentow(-1);
-      break;
-    case Phase::Contacts:
-      t.ImportujKontakty(-1);
-      break;
-    case Phase::InvoiceHeaders:
-      t.ImportujFakHead();
-      break;
-    case Phase::InvoiceLines:
-      t.ImportujFakDetail(-1);
-      break;
-    case Phase::Payments:
-      t.ImportujFakWplaty(-1);
-      break;
-  }
-}
+// How the import thread runs each pass, and the source query it reads.
+struct Pass {
+  Phase phase;
+  void (*run)(TThSubiektImp&);
+  odbc::Query TDMImportSubiekt::*source;
+};
+constexpr Pass kPasses[] = {
+    {Phase::Products, [](TThSubiektImp& t) { t.ImportujTowary(-1); }, &TDMImportSubiekt::qTW},
+    {Phase::Customers, [](TThSubiektImp& t) { t.ImportujKontrahentow(-1); },
+     &TDMImportSubiekt::qKH},
+    {Phase::Contacts, [](TThSubiektImp& t) { t.ImportujKontakty(-1); }, &TDMImportSubiekt::qKO},
+    {Phase::InvoiceHeaders, [](TThSubiektImp& t) { t.ImportujFakHead(); }, &TDMImportSubiekt::qFH},
+    {Phase::InvoiceLines, [](TThSubiektImp& t) { t.ImportujFakDetail(-1); },
+     &TDMImportSubiekt::qFD},
+    {Phase::Payments, [](TThSubiektImp& t) { t.ImportujFakWplaty(-1); }, &TDMImportSubiekt::qFW},
+};
 
-odbc::Query& SourceOf(TDMImportSubiekt& dm, Phase phase) {
-  switch (phase) {
-    case Phase::Products:
-      return dm.qTW;
-    case Phase::Customers:
-      return dm.qKH;
-    case Phase::Contacts:
-      return dm.qKO;
-    case Phase::InvoiceHeaders:
-      return dm.qFH;
-    case Phase::InvoiceLines:
-      return dm.qFD;
-    case Phase::Payments:
-      return dm.qFW;
+const Pass& PassOf(Phase phase) {
+  for (const Pass& p : kPasses) {
+    if (p.phase == phase) return p;
   }
   throw std::logic_error("no such pass");
 }
@@ -138,7 +121,7 @@ ImportResult ImporterRun::FullImport(bool sources) {
     MarkPass(phase);
     const std::size_t from = lines.size();
     const Stopwatch stopwatch;
-    RunPass(watek, phase.phase);
+    PassOf(phase.phase).run(watek);
     PassResult pass{&phase, 0, stopwatch.Read(), {}};
     for (std::size_t i = from; i < lines.size(); ++i) {
       const std::string& line = lines[i];
@@ -158,10 +141,11 @@ ImportResult ImporterRun::FullImport(bool sources) {
 
   // The whole-pass texts: the document passes' queries still hold theirs;
   // products and customers were last asked for one record on demand.
-  SourceOf(*dmImport_, Phase::Products).SetSqlText(ZapytanieTowarow(watek.WybraneMagazyny, false));
-  SourceOf(*dmImport_, Phase::Customers).SetSqlText(ZapytanieKontrahentow(false));
+  TDMImportSubiekt& dm = *dmImport_;
+  (dm.*PassOf(Phase::Products).source).SetSqlText(ZapytanieTowarow(watek.WybraneMagazyny, false));
+  (dm.*PassOf(Phase::Customers).source).SetSqlText(ZapytanieKontrahentow(false));
   for (const PhaseInfo& phase : kPhases) {
-    odbc::Query& q = SourceOf(*dmImport_, phase.phase);
+    odbc::Query& q = dm.*PassOf(phase.phase).source;
     const std::size_t before = mallinfo2().uordblks;
     const Stopwatch stopwatch;
     q.Open();

@@ -96,9 +96,10 @@ class TFaza {
   // Sends the record; returns the outcome and stores the Solvo id.
   virtual int Wywolaj(const R& rekord, std::int32_t& idSolvo) = 0;
   // The procedure Wywolaj calls, for a phase whose Wywolaj is exactly one
-  // WywolajProcedure of its record (see ProceduraFazy): a whole pass may then
-  // send several rows in one round trip, with the same result. nullptr: one
-  // call per row.
+  // WywolajProcedure of its record (see ProceduraFazy) and whose rows do not
+  // look up, before their call, what the earlier rows of the same pass put
+  // in the cache: a whole pass may then send several rows in one round trip,
+  // with the same result. nullptr: one call per row.
   virtual std::unique_ptr<TProceduraFazy<R>> Procedura() { return nullptr; }
   // The row's values, for its detailed-log and reject lines.
   virtual std::string Kolumny(const R& rekord, std::int32_t idSolvo) const = 0;

@@ -29,49 +29,19 @@
 #include "platform/firebird/query.h"
 #include "platform/firebird/stored_proc.h"
 #include "platform/firebird/transaction.h"
-#include "platform/text/win1250.h"
 #include "tests/support/recording_channel.h"
 #include "tests/support/solvo_test_db.h"
+#include "tests/support/zrodlo_firebird.h"
 
 namespace {
 
 using testing_support::RecordingChannel;
 using testing_support::SolvoTestDb;
 using testing_support::SysdbaPassword;
+using testing_support::TZrodloFirebird;
 
 constexpr int kWierszy = 30;
 constexpr int kWierszyDuzego = 4500;
-
-// The source: the rows of ZRODLO, read from the Solvo database itself.
-class TZrodloFirebird final : public TZrodloWierszy {
- public:
-  explicit TZrodloFirebird(fb::Database& baza)
-      : transakcja_(&baza, fb::EndAction::Rollback), zapytanie_(&baza, &transakcja_) {
-    transakcja_.options = fb::TransactionOptions::ReadCommittedNoWait();
-  }
-  void UstawTekst(const std::string& sql) override {
-    if (text::Trim(sql) != text::Trim(zapytanie_.SqlText())) zapytanie_.SetSqlText(sql);
-  }
-  void UstawId(std::int64_t id) override { zapytanie_.ParamByName("ID").SetInteger(id); }
-  void Otworz() override { zapytanie_.Open(); }
-  int PobierzWszystkie() override { return zapytanie_.FetchAll(); }
-  bool Koniec() const override { return zapytanie_.Eof(); }
-  void Nastepny() override {
-    const int byl = Id();
-    zapytanie_.Next();
-    if (byl == stopPo && przerwij) przerwij();
-  }
-  void Zamknij() noexcept override { zapytanie_.Close(); }
-  int Id() const { return zapytanie_.FieldByName("ID").AsInteger(); }
-
-  // A TERMINATE that comes between row stopPo and the next.
-  int stopPo = 0;
-  std::function<void()> przerwij;
-
- private:
-  fb::Transaction transakcja_;
-  fb::Query zapytanie_;
-};
 
 class TWatekTestowy final : public TFppCS {
  public:
@@ -342,8 +312,10 @@ class BlokiWywolanTest : public ::testing::Test {
       return WykonajFaze(fazaPoboczna, TSrodowiskoFazy{watek, cache, transakcja, zrodloPoboczne},
                          id);
     };
-    zrodlo.stopPo = scenariusz.stopPo.value_or(0);
-    zrodlo.przerwij = [&watek] { watek.Terminate(); };
+    // A TERMINATE that comes between two rows.
+    zrodlo.poWierszu = [&](int id) {
+      if (id == scenariusz.stopPo) watek.Terminate();
+    };
     TFazaBlokow faza(watek, zrodlo, procedura, scenariusz, naZadanie, poboczna);
     TSilnikFazy<TRekordBloku> silnik(faza, TSrodowiskoFazy{watek, cache, transakcja, zrodlo});
     TPrzebieg p;
