@@ -52,6 +52,7 @@ bool ZZegara(const std::string& kolumna) {
 
 struct TImport {
   std::vector<std::string> transkrypcja;       // both runs, message by message
+  std::vector<std::string> starty;             // START's answer of each run
   std::vector<std::vector<std::string>> logi;  // the final log file of each run, by lines
   std::map<std::string, std::vector<std::string>> solvo;  // table → rows, sorted
 };
@@ -91,12 +92,18 @@ class JednoWywolanieTest : public ::testing::Test {
                   "--db '" + solvo->ConnectString() + "' --session 3 --config 5 --op 550");
       EXPECT_EQ(run.exitCode, 0) << run.out;
       // A text's message carries its atom and length, the others their
-      // numbers.
-      for (const auto& e : run.transcript)
+      // numbers. The host notes START's answer when it gets to it, before
+      // or after the thread's first lines: it is compared on its own.
+      for (const auto& e : run.transcript) {
+        if (e.name == "START_RESULT") {
+          import.starty.push_back(std::to_string(e.result));
+          continue;
+        }
         import.transkrypcja.push_back(
             e.name + " " + std::to_string(e.result) + " " +
             (e.text ? BezZegara(*e.text)
                     : std::to_string(e.wParam) + " " + std::to_string(e.lParam)));
+      }
       for (const auto& plik : std::filesystem::directory_iterator(katalog)) {
         std::ifstream in(plik.path());
         std::vector<std::string>& linie = import.logi.emplace_back();
@@ -160,6 +167,7 @@ TEST_F(JednoWywolanieTest, AFullImportAndItsRerunAreTheSameWithOneCallPerRowAndI
   const TImport bloki = Importuj(false);
   ASSERT_FALSE(jedno.transkrypcja.empty());
   TakieSame(jedno.transkrypcja, bloki.transkrypcja, "transcript");
+  EXPECT_EQ(bloki.starty, jedno.starty);
   ASSERT_EQ(jedno.logi.size(), 2u);
   ASSERT_EQ(bloki.logi.size(), 2u);
   TakieSame(jedno.logi[0], bloki.logi[0], "log of the import");
