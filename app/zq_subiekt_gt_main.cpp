@@ -100,6 +100,12 @@ std::int64_t TZQSubiektGTMain::START(std::int64_t wParam, std::int64_t lParam) {
     return wynik;
   }
   const auto oknoHosta = static_cast<win::Handle>(lParam);
+  // Each START reads its row anew: without a row, nothing of an earlier
+  // START's row or lock may carry over into this one.
+  TOpcjeGImp odIni;
+  odIni.IdSesji = Opcje.IdSesji;
+  odIni.IdKonfImport = Opcje.IdKonfImport;
+  Opcje = odIni;
   try {
     TThSubiektImp& watek = watki_->Dodaj(std::make_unique<TThSubiektImp>(
         static_cast<int>(wParam), std::make_unique<TKanalOknaHosta>(oknoHosta), *dmzq_,
@@ -132,7 +138,7 @@ std::int64_t TZQSubiektGTMain::START(std::int64_t wParam, std::int64_t lParam) {
     LogujOkno(watek.KodBleduStartu == 0 ? std::string("START OK")
                                         : "START ERROR " + std::to_string(watek.KodBleduStartu) +
                                               " " + watek.TekstBleduStartu);
-    watek.Resume(petla_, [this] { PoZakonczeniuWatku(); });
+    watek.Resume(petla_, [this, &watek] { PoZakonczeniuWatku(watek.HostOdszedl()); });
   } catch (const std::exception& e) {
     LogujOkno("START ERROR");
     LogujOkno(e.what());
@@ -188,7 +194,11 @@ void TZQSubiektGTMain::TERMINATED() {
 }
 
 // After a thread's end handler.
-void TZQSubiektGTMain::PoZakonczeniuWatku() {
+void TZQSubiektGTMain::PoZakonczeniuWatku(bool hostOdszedl) {
+  if (hostOdszedl || koniecNaSygnal_) {
+    ZakonczBezHosta();
+    return;
+  }
   watki_->ZwolnijNiepracujace(WatekImportu);
   if (koniecOczekuje_ && !watki_->KtorysDziala()) {
     WyzerujUruchomienie(*std::exchange(koniecOczekuje_, std::nullopt));
@@ -225,6 +235,19 @@ void TZQSubiektGTMain::KONIEC() {
   }
   if (trybDebug_) DodajDoMemo("CLOSE");
   Zamknij();
+}
+
+void TZQSubiektGTMain::Sygnal() {
+  koniecNaSygnal_ = true;
+  TERMINATE();
+  // A thread that still works ends first; its end comes back here.
+  if (!watki_->KtorysDziala()) ZakonczBezHosta();
+}
+
+// Nobody will send TERMINATED and KONIEC: the run's end stands for them.
+void TZQSubiektGTMain::ZakonczBezHosta() {
+  TERMINATED();
+  KONIEC();
 }
 
 void TZQSubiektGTMain::TimerIdleTimer() {

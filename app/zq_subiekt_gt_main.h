@@ -7,6 +7,11 @@
 // works goes on with the shared connection and the source module. Until it
 // has ended the window does not close, refuses START and holds back
 // KONIEC's update of the configuration row.
+//
+// Two ends come without the host: a host whose window has gone when the end
+// message is sent, and SIGTERM or SIGINT, which stop the run as TERMINATE
+// does. Either way the thread's end counts as TERMINATED and KONIEC, and the
+// program ends.
 #pragma once
 
 #include <memory>
@@ -57,6 +62,9 @@ class TZQSubiektGTMain {
   void TERMINATE();
   void TERMINATED();
   void KONIEC();
+  // SIGTERM or SIGINT: TERMINATE, and the end of the program once no thread
+  // works any more.
+  void Sygnal();
 
   // Closes the window unless an import thread is registered or still works;
   // closing ends the message loop, and with it the program.
@@ -70,7 +78,8 @@ class TZQSubiektGTMain {
   void DodajDoMemo(const std::string& linia);
   void ZapiszCzasyUruchomienia(TThSubiektImp& watek);
   void WyzerujUruchomienie(std::int32_t idKonfImport);
-  void PoZakonczeniuWatku();
+  void PoZakonczeniuWatku(bool hostOdszedl);
+  void ZakonczBezHosta();
 
   win::MessageLoop& petla_;
   win::MessageLoop::TimerId timerIdle_ = 0;
@@ -86,6 +95,8 @@ class TZQSubiektGTMain {
   // The configuration whose KONIEC came while a thread still worked on the
   // shared connection; its update waits for the thread's end.
   std::optional<std::int32_t> koniecOczekuje_;
+  // A signal asked the program to end.
+  bool koniecNaSygnal_ = false;
   TDMZQ* dmzq_ = nullptr;
   TDMImportSubiekt* dmImport_ = nullptr;
   TWatkiImportu* watki_ = nullptr;

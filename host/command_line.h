@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ DbName SplitDbName(std::string_view db);
 struct RunOptions {
   DbName db;
   std::int32_t config = 0;
-  std::int32_t session = 1;
+  // None: the run gets a session of its own, and the host releases its run
+  // lock at the end. A session given is one that lasts beyond the run; its
+  // lock stays with it.
+  std::optional<std::int32_t> session;
   std::int32_t operation = 550;
   std::string transcript;  // empty: none
   std::string importer;    // empty: the importer beside solvo-host

@@ -18,6 +18,7 @@
 #include "host/display.h"
 #include "host/importer_process.h"
 #include "host/run_summary.h"
+#include "host/solvo_session.h"
 #include "host/transcript.h"
 #include "importcore/komunikaty_okna.h"
 #include "platform/system/files.h"
@@ -90,6 +91,7 @@ class HostRun {
   void CheckInterrupts();
   void CheckChild();
   void Quit(int exitCode);
+  void ReleaseLock(std::optional<std::int64_t> startResult);
 
   const RunOptions& options_;
   const std::string importer_;
@@ -98,6 +100,8 @@ class HostRun {
   RunSummary summary_;
   win::MessageLoop loop_;
   std::unique_ptr<ImporterProcess> process_;
+  // The run's own session, unless one was given.
+  std::optional<SolvoSession> session_;
   win::Handle importerWindow_ = 0;
   int interruptsHandled_ = 0;
   std::optional<std::int64_t> importResult_;       // WM_IMPORT_KONIEC's wParam
@@ -116,6 +120,21 @@ int HostRun::Run() {
     }
   }
   InstallInterruptHandlers();
+
+  std::int32_t sessionId = 0;
+  if (options_.session) {
+    sessionId = *options_.session;
+  } else {
+    try {
+      session_.emplace(options_.db);
+    } catch (const std::exception& e) {
+      const DbName& db = options_.db;
+      Fail("cannot connect to the Solvo database " + db.host + db.path + db.file +
+           " for a session of the run's own: " + e.what());
+      return kExitNotStarted;
+    }
+    sessionId = session_->Id();
+  }
 
   // The host window exists before START hands its handle over.
   const std::string id = std::to_string(getpid());
@@ -157,7 +176,7 @@ int HostRun::Run() {
     std::this_thread::sleep_for(kFindWindowRetry);
   }
 
-  if (!win::SendMessage(importerWindow_, WM_INI, options_.session, options_.config)) {
+  if (!win::SendMessage(importerWindow_, WM_INI, sessionId, options_.config)) {
     Fail("the importer's window did not answer WM_INI");
     return kExitNotStarted;
   }
@@ -166,7 +185,8 @@ int HostRun::Run() {
   // inside its START handler and waits for it.
   started_ = true;
   loop_.SetTimer(static_cast<int>(kCheckPeriod.count()), [this] { Check(); });
-  const std::jthread starter([this, own = window->GetHandle()] {
+  std::optional<std::int64_t> startResult;  // the starter's until it is joined
+  std::jthread starter([this, &startResult, own = window->GetHandle()] {
     std::optional<std::int64_t> result;
     std::string error;
     try {
@@ -174,10 +194,27 @@ int HostRun::Run() {
     } catch (const std::exception& e) {
       error = e.what();
     }
+    startResult = result;
     loop_.Post([this, result, error] { OnStartResult(result, error); });
   });
   loop_.Run();
+  starter.join();
+  ReleaseLock(startResult);
   return exitCode_;
+}
+
+// The run is over (the importer has ended or been killed): the lock the
+// importer took for the run's own session goes with it, as the CRM releases
+// its own; otherwise every later run of the configuration from another
+// session would be refused.
+void HostRun::ReleaseLock(std::optional<std::int64_t> startResult) {
+  if (!session_ || !startResult || *startResult <= 0) return;
+  const auto lockId = static_cast<std::int32_t>(*startResult);
+  try {
+    session_->ReleaseLock(lockId);
+  } catch (const std::exception& e) {
+    Fail("cannot release the run lock " + std::to_string(lockId) + ": " + e.what());
+  }
 }
 
 void HostRun::OnStartResult(std::optional<std::int64_t> result, const std::string& error) {

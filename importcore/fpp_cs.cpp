@@ -4,9 +4,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "importcore/bledy.h"
 #include "importcore/komunikaty_okna.h"
@@ -160,6 +160,28 @@ std::string TFppCS::KatalogLogu() const {
   return katalog;
 }
 
+std::string TFppCS::BladKataloguLogu() const {
+  if (Opcje.Katalog1.empty()) return "Nie zapisano logu: katalog logów (KATALOG1) jest pusty.";
+  if (Opcje.Katalog1.front() != '/')
+    return "Nie zapisano logu: katalog logów (KATALOG1) \"" + Opcje.Katalog1 +
+           "\" nie jest ścieżką bezwzględną.";
+  return {};
+}
+
+void TFppCS::ZapiszPlikLogu(const std::string& czescNazwy) {
+  const std::string blad = BladKataloguLogu();
+  if (!blad.empty()) {
+    if (!bladKataloguZgloszony_) {
+      bladKataloguZgloszony_ = true;
+      Loguj(blad);
+    }
+    throw sys::FileError(blad, EINVAL);
+  }
+  // A log directory that does not exist yet is made rather than the log lost.
+  sys::CreateDirectories(KatalogLogu());
+  sys::ReplaceTextFile(KatalogLogu() + PrefiksLogu() + czescNazwy + ".log", BuforLogu);
+}
+
 void TFppCS::ZapiszLog(bool pracuje) {
   WyslijZalegle();
   const std::int64_t uplynelo =
@@ -174,17 +196,21 @@ void TFppCS::ZapiszLog(bool pracuje) {
       CzescOddzialu() +
       (pracuje ? std::string("PRACUJE") : formats::FormatDateTime("yyyy-mm-dd_hh.nn", dt::Now()));
   if (Opcje.LogSzczegolowy || pracuje) {
-    // A log directory that does not exist yet is made rather than the log lost.
-    std::error_code ignored;
-    std::filesystem::create_directories(KatalogLogu(), ignored);
-    sys::ReplaceTextFile(KatalogLogu() + PrefiksLogu() + nazwa + ".log", BuforLogu);
+    ZapiszPlikLogu(nazwa);
+    if (pracuje) logRoboczyZapisany_ = true;
   }
 }
 
 void TFppCS::Sledz(const std::string& krok) {
+  if (!BladKataloguLogu().empty()) return;
   if (!sys::IsExistingNonDirectory(KatalogLogu() + "debug_import.txt")) return;
   sys::AppendLine(KatalogLogu() + "debug_import.log",
                   formats::DateTimeToStr(dt::Now()) + " " + krok);
+}
+
+void TFppCS::WyslijKoniec(int wynik) {
+  kanal_->Wyslij(WM_IMPORT_KONIEC, wynik, 0);
+  hostOdszedl_ = kanal_->HostOdszedl();
 }
 
 void TFppCS::ZakonczImport() {
@@ -195,13 +221,16 @@ void TFppCS::ZakonczImport() {
       Loguj("");
       Loguj("IMPORT PRZERWANY!");
       Loguj("");
+      // The working log left behind marks a run that did not finish; it
+      // must say so itself.
+      if (logRoboczyZapisany_) ZapiszPlikLogu(CzescOddzialu() + "PRACUJE");
     }
     ZapiszLog(false);
     Sledz("Koniec sc 2");
-    if (!Przerwany())
+    if (!Przerwany() && BladKataloguLogu().empty())
       sys::RemoveFile(KatalogLogu() + PrefiksLogu() + CzescOddzialu() + "PRACUJE.log");
     Sledz("Koniec sc 3");
-    kanal_->Wyslij(WM_IMPORT_KONIEC, Przerwany() ? 1 : 0, 0);
+    WyslijKoniec(Przerwany() ? 1 : 0);
     koniecWyslany = true;
     Sledz("Koniec sc 4");
   } catch (const std::exception& e) {
@@ -209,7 +238,7 @@ void TFppCS::ZakonczImport() {
               NazwaKlasyBledu(e));
     // The host waits for the end of the run whatever went wrong; a run whose
     // end failed did not end cleanly.
-    if (!koniecWyslany) kanal_->Wyslij(WM_IMPORT_KONIEC, 1, 0);
+    if (!koniecWyslany) WyslijKoniec(1);
   }
   ListaOdrzutow.clear();
   BuforLogu.clear();

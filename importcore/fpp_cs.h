@@ -75,17 +75,27 @@ class TFppCS {
   void PostepKrok();
   void OglosEtap(int kodEtapu);
   // Saves the run log: the working log when `pracuje`, otherwise the dated
-  // final log (only with the detailed log on). Raises sys::FileError.
+  // final log (only with the detailed log on). Raises sys::FileError, also
+  // when the log directory is not one to write to (BladKataloguLogu), which
+  // the run log then says in a line of its own.
   void ZapiszLog(bool pracuje);
 
-  // The end of the run, on the main thread: abort block, final log, working
-  // log removed, WM_IMPORT_KONIEC to the host.
+  // The end of the run, on the main thread: abort block (and the working log
+  // this run has written saved again, so that it ends with it), final log,
+  // working log removed, WM_IMPORT_KONIEC to the host.
   void ZakonczImport();
+  // The end message found no host window: nobody will send TERMINATED or
+  // KONIEC. Main thread, after ZakonczImport.
+  bool HostOdszedl() const { return hostOdszedl_; }
 
   // Log file names.
   std::string PrefiksLogu() const;
   std::string CzescOddzialu() const;
   std::string KatalogLogu() const;
+  // Why no log file may be written to Opcje.Katalog1: it is empty, or not an
+  // absolute path, which would put the files wherever the program happens to
+  // run. Empty when the directory is one to write to.
+  std::string BladKataloguLogu() const;
 
   int IdOddzialu = 0;
   // Distinct reject texts already sent to the host in this run.
@@ -105,12 +115,17 @@ class TFppCS {
  private:
   void Watek();
   void Sledz(const std::string& krok);
+  void ZapiszPlikLogu(const std::string& czescNazwy);
+  void WyslijKoniec(int wynik);
 
   std::unique_ptr<TKanalHosta> kanal_;
   TZalegleWiersze* zalegle_ = nullptr;
   std::atomic<bool> przerwany_{false};
   std::atomic<bool> zakonczony_{false};
   bool uruchomiony_ = false;
+  bool logRoboczyZapisany_ = false;
+  bool bladKataloguZgloszony_ = false;
+  bool hostOdszedl_ = false;
   std::thread watek_;
   win::MessageLoop* petla_ = nullptr;
   std::function<void()> poZakonczeniu_;

@@ -234,18 +234,25 @@ int OdczytajWyjscia(const TOpisProcedury<R>& opis, std::int32_t& idSolvo, Wyjsci
   return wyjscie(static_cast<std::size_t>(opis.wyjscieWyniku)).AsInteger();
 }
 
-// Sets every input by its position, executes the procedure, stores the Solvo
-// id and returns the outcome. Starts and commits nothing; database errors
-// pass through.
+// Sets every input by its position and executes the procedure; for a
+// procedure whose outputs (if any) the caller does not read. Starts and
+// commits nothing; database errors pass through.
 template <class R>
-int WywolajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
-                     const TKontekstWywolania& k, const R& rekord, std::int32_t& idSolvo) {
+void WykonajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
+                      const TKontekstWywolania& k, const R& rekord) {
   SprawdzParametry(procedura, opis);
   const std::size_t pierwszeWejscie = opis.wyjscia.size();
   UstawWejscia(opis, k, rekord,
                [&](std::size_t i) -> fb::Value& { return procedura.Params(pierwszeWejscie + i); });
   procedura.ExecProc();
-  // The outputs come first in the parameter list.
+}
+
+// The same, then stores the Solvo id and returns the outcome. The outputs
+// come first in the parameter list.
+template <class R>
+int WywolajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
+                     const TKontekstWywolania& k, const R& rekord, std::int32_t& idSolvo) {
+  WykonajProcedure(procedura, opis, k, rekord);
   return OdczytajWyjscia(opis, idSolvo,
                          [&](std::size_t i) -> const fb::Value& { return procedura.Params(i); });
 }

@@ -119,7 +119,7 @@ void TThSubiektImp::PelnyImport() {
        [](TThSubiektImp& t) { t.UsunWplaty(); }},
       {kEtapZamHead, &O::ImportZamowien, nullptr, [](TThSubiektImp& t) { t.ImportujZamHead(); }},
       {kEtapZamDetail, &O::ImportZamowien, nullptr,
-       [](TThSubiektImp& t) { t.ImportujZamDetail(-1); }},
+       [](TThSubiektImp& t) { t.ImportujZamDetail(); }},
       {kEtapUsuwanieZamowien, &O::ImportZamowien, nullptr,
        [](TThSubiektImp& t) { t.UsunZamowienia(); }},
       {kEtapMagHead, &O::ImportMagazynowych, nullptr,

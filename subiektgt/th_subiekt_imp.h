@@ -97,7 +97,7 @@ class TThSubiektImp : public TFppCS {
   void UsunFaktury();
   void UsunWplaty();
   void ImportujZamHead();
-  int ImportujZamDetail(std::int64_t id);
+  void ImportujZamDetail();
   void UsunZamowienia();
   void ImportujMagHead();
   void ImportujMagDetail();

@@ -55,6 +55,14 @@ class TDMZQ {
   fb::StoredProc IBSPFD;    // SP_IMPORTUJFAKDETAIL
   fb::StoredProc IBSPFW;    // SP_IMPORTUJFAKWPLATY
   fb::StoredProc IBSPUFUK;  // SP_USUNFAKTURYUSUNIETYCHKONTR
+  fb::StoredProc IBSPZH;    // SP_IMPORTUJZAMHEAD
+  fb::StoredProc IBSPZD;    // SP_IMPORTUJZAMDETAIL
+  fb::StoredProc IBSPMH;    // SP_IMPORTUJMAGHEAD
+  fb::StoredProc IBSPMD;    // SP_IMPORTUJMAGDETAIL
+  // The removal of what the source no longer has.
+  fb::StoredProc IBSPUF;  // USUNFAKTURE
+  fb::StoredProc IBSPUZ;  // SP_USUNZAMHEAD
+  fb::StoredProc IBSPUW;  // SP_USUNWPLATE
   // Warehouses: the dictionary entry and its symbol.
   fb::StoredProc IBSPSL;
   fb::Query UpdateSlownik;

@@ -25,8 +25,20 @@
         number and type (refused, OID -1: a user has to remove the
         duplicates first).
    USUNFAKTURE removes one invoice with what hangs on it, its lines
-   included.  SP_USUNFAKTURYUSUNIETYCHKONTR removes, through it, the
-   imported invoices of the customers deleted in Solvo, lines and all.
+   and payments included.  SP_USUNFAKTURYUSUNIETYCHKONTR removes, through
+   it, the imported invoices of the customers deleted in Solvo, lines and
+   all.
+
+   The links of an invoice (IMPEKSP rows of table 4) carry the invoice's
+   own branch, whoever writes them and however the invoice changes
+   branch later: the two triggers at the end of this file keep them
+   equal.  The removal of invoices deleted at the source reads a branch's
+   invoices by "WHERE IDODDZIALU=:IDODDZIALU" while joining FAKHEAD and
+   IMPEKSP, both of which have that column.  A dialect 1 database lets
+   the bare name through with a warning (SQL code 204, "Ambiguous field
+   name") and takes the column of the first table named, FAKHEAD's; with
+   the two columns equal, either reading selects the same invoices, and
+   a link never ties an invoice of one branch to the removal of another.
    ====================================================================== */
 
 SET SQL DIALECT 1;
@@ -113,12 +125,13 @@ SET TERM ^ ;
 
 /*
   Removes one invoice: its IMPEKSP links and the header.  Deleting the
-  header deletes the invoice's lines (FAKDETAIL, table 3) too, and with
-  each line its own link: the foreign key and the trigger of
-  60-fakdetail.sql, which loads after this file, do it for every way an
-  invoice is deleted.  The payments (FAKWPLATY, table 5), with their own
-  links, belong here too once Solvo has that table.  An unknown id
-  removes nothing and is not an error.
+  header deletes the invoice's lines (FAKDETAIL, table 3) and payments
+  (FAKWPLATY, table 5) too, and with each of them its own link: the
+  foreign keys and triggers of 60-fakdetail.sql and 70-fakwplaty.sql,
+  which load after this file, do it for every way an invoice is deleted.
+  A table that only points to an invoice (a warehouse document issued
+  for it) lets go of it through its own key, declared with that table.
+  An unknown id removes nothing and is not an error.
 */
 CREATE OR ALTER PROCEDURE USUNFAKTURE (
   ID INTEGER)
@@ -495,7 +508,37 @@ BEGIN
   OID = VID;
 END^
 
+/*
+  A link of an invoice takes the invoice's branch as it is written (a
+  link written before its invoice keeps the branch it was given), and
+  follows the invoice when the invoice moves to another branch.
+*/
+CREATE OR ALTER TRIGGER IMPEKSP_ODDZIALFAKTURY FOR IMPEKSP
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+DECLARE VARIABLE VODDZIAL INTEGER;
+BEGIN
+  IF (NEW.IDTABELI = 4) THEN
+  BEGIN
+    SELECT IDODDZIALU FROM FAKHEAD WHERE ID = NEW.IDLICZ INTO :VODDZIAL;
+    IF (ROW_COUNT > 0) THEN
+      NEW.IDODDZIALU = VODDZIAL;
+  END
+END^
+
+CREATE OR ALTER TRIGGER FAKHEAD_ODDZIALPOWIAZAN FOR FAKHEAD
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.IDODDZIALU IS DISTINCT FROM OLD.IDODDZIALU) THEN
+    UPDATE IMPEKSP SET IDODDZIALU = NEW.IDODDZIALU
+     WHERE IDTABELI = 4 AND IDLICZ = NEW.ID;
+END^
+
 SET TERM ; ^
+
+GRANT SELECT ON FAKHEAD TO TRIGGER IMPEKSP_ODDZIALFAKTURY;
+GRANT SELECT, UPDATE ON IMPEKSP TO TRIGGER FAKHEAD_ODDZIALPOWIAZAN;
 
 GRANT SELECT, DELETE ON FAKHEAD TO PROCEDURE USUNFAKTURE;
 GRANT SELECT, DELETE ON IMPEKSP TO PROCEDURE USUNFAKTURE;

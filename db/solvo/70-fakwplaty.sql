@@ -42,7 +42,8 @@
    (50-fakhead.sql, loaded before this table exists) and whatever else
    removes an invoice, by hand included, leaves neither payments nor
    links of payments behind, without naming this table.
-   SP_USUNWPLATE removes one payment with its link.
+   SP_USUNWPLATE removes one payment with its link and, when asked,
+   takes its amount off the invoice's paid amount.
    ====================================================================== */
 
 SET SQL DIALECT 1;
@@ -100,22 +101,38 @@ BEGIN
 END^
 
 /*
-  Removes one payment and its IMPEKSP link.  AOPCJE carries the caller's
-  options (the removal of payments deleted at the source sends 1); none
-  changes what is removed.  The invoice's paid amount is left as it is:
-  it is the source's own figure, and it comes back with the invoice, or
-  with its next payment, at the next import; working it out here from
-  Solvo's payments would contradict the source whenever it holds
-  payments that Solvo never received.  An unknown id removes nothing and
-  is not an error.
+  Removes one payment and its IMPEKSP link.  With bit 0 of AOPCJE set
+  (the removal of payments deleted at the source sends 1) the invoice's
+  paid amount (FAKHEAD.WPLATA) is recomputed without the payment: the
+  amount it holds less the payment's own.  It is not summed up from the
+  payments left in Solvo: the amount is the source's figure, which counts
+  payments that never reached Solvo (those before the analysis window,
+  say), so only taking off what is removed keeps it true.  An invoice whose paid amount is unknown (NULL) keeps it.
+  An unknown id removes nothing and is not an error.
+
+  The importer removes payments at the end of a run, after the invoices
+  of the analysis window and the invoices of the window's payments have
+  been given the source's current figure, which no longer counts a
+  payment deleted there; such an invoice then shows the payment taken
+  off once too often until the next import gives it the source's figure
+  again, as every import does for them.
 */
 CREATE OR ALTER PROCEDURE SP_USUNWPLATE (
   AID     INTEGER,
   AOPCJE  INTEGER)
 AS
+DECLARE VARIABLE VHEAD INTEGER;
+DECLARE VARIABLE VKWOTA DOUBLE PRECISION;
 BEGIN
+  SELECT IDHEAD, KWOTA FROM FAKWPLATY WHERE ID = :AID INTO :VHEAD, :VKWOTA;
   DELETE FROM IMPEKSP WHERE IDTABELI = 5 AND IDLICZ = :AID;
   DELETE FROM FAKWPLATY WHERE ID = :AID;
+  IF (BIN_AND(COALESCE(AOPCJE, 0), 1) = 1 AND VHEAD IS NOT NULL) THEN
+    UPDATE FAKHEAD SET WPLATA = ROUND(WPLATA - COALESCE(:VKWOTA, 0), 2),
+                       DATAMODYFIKACJI = CURRENT_TIMESTAMP
+     WHERE ID = :VHEAD
+       AND WPLATA IS NOT NULL
+       AND COALESCE(:VKWOTA, 0) <> 0;
 END^
 
 /*
@@ -329,6 +346,7 @@ GRANT SELECT, DELETE ON IMPEKSP TO TRIGGER FAKWPLATY_USUNIMPEKSP;
 
 GRANT SELECT, DELETE ON FAKWPLATY TO PROCEDURE SP_USUNWPLATE;
 GRANT SELECT, DELETE ON IMPEKSP TO PROCEDURE SP_USUNWPLATE;
+GRANT SELECT, UPDATE ON FAKHEAD TO PROCEDURE SP_USUNWPLATE;
 
 GRANT SELECT, INSERT, UPDATE ON FAKWPLATY TO PROCEDURE SP_IMPORTUJFAKWPLATY;
 GRANT SELECT, UPDATE ON FAKHEAD TO PROCEDURE SP_IMPORTUJFAKWPLATY;

@@ -34,7 +34,8 @@
                         12 N purchase invoices FZ, 2 N purchase bills RZ,
                         2 N purchase corrections KFZ, 14 N orders ZK,
                         ~ 14 N goods received PZ, ~ 24 N goods issued WZ;
-                        and 6 more FS and 2 more KFS once (see below)
+                        and 6 more FS, 2 more KFS, 1 more ZK, 2 more WZ
+                        and a PZ once (see below)
     document lines      ~ 303 N
     settlement records  ~ 150 N (receivables, payables, payments, advances)
                         and 7 more once
@@ -43,7 +44,7 @@
     KSeF numbers        for 85 % of the invoices and corrections issued
                         from 1 February 2026
 
-  Scale 1 gives 137 documents with 334 lines; scale 1000 about 1.4 million
+  Scale 1 gives 141 documents with 341 lines; scale 1000 about 1.4 million
   rows in all (some 400 MB) and takes about 40 s on two cores.
 
   Rows with known peculiarities, in every block of the ids (k = id modulo
@@ -122,6 +123,15 @@
   without a document, "KRZ n/yyyy" paid in full in cash (S+3) and "krs
   n/yyyy" in lower case paid in part by transfer (S+4), both today, whose
   payments go out with a negative amount.
+  After them (id 200 N + 8, lines after those): an order issued today
+  with DOK_STATUS 8 and DOK_STATUSEX 5, one line of product 2 and one of a
+  product missing from the products.
+  After that order (ids and line ids following all of the above, today): a WZ
+  for the FS 200 N + 4 whose lines are discounted by 15 % (the price
+  10.00 going out at 8.50) and by 50 % (a price of 0.125 to round), and
+  one without product; a WZ numbered "wz ..." in lower case for the FS
+  issued before the window; and a PZ numbered "PZ/..." without payer or
+  invoice, with a surcharge (a discount of -10 %).
 */
 
 \set ON_ERROR_STOP on
@@ -207,6 +217,7 @@ DECLARE
   v_next  integer;
   v_nzf   integer;
   v_dok   integer;
+  v_zam   integer;
   d_okno  date;
 
   a_imiona_m text[] := '{Jan,Piotr,Krzysztof,Andrzej,Tomasz,Paweł,Michał,Łukasz,Grzegorz,Mateusz,Wojciech,Jerzy,Zbigniew,Stanisław,Jarosław,Marek,Rafał,Dariusz,Sławomir,Józef}';
@@ -1256,5 +1267,113 @@ BEGIN
   SELECT v_next + row_number() OVER (ORDER BY k), nzs_typ, v_nzf + ref, v_nzf + k, data, kwota
     FROM gen_rozliczenie
    WHERE nzs_typ IS NOT NULL;
+
+  -- --- An order outside the blocks -----------------------------------------
+
+  /*
+    An order that the blocks do not produce, added last for the same
+    reason as the documents above: id 2 * 100 N + 8, issued today in
+    warehouse MAG for customer 4, numbered after the year's last ZK, due in
+    a week, with no realising document, no advance payment and nobody named
+    as receiving it. Its DOK_STATUS is 8 while its DOK_STATUSEX has bits 0
+    and 2 set (5): the status decides its state. Lines after the last line
+    id L before it:
+      L+1  3 units of product 2 at 10.00
+      L+2  1 unit at 25.00 of a product missing from the products
+           (id 100 N + 2000000 + the order's id)
+  */
+  SELECT COALESCE(max(ob_id), 0) INTO v_next FROM dbo.dok_pozycja;
+  v_zam := 2 * n_slot + 8;
+  INSERT INTO dbo.dok__dokument (dok_id, dok_typ, dok_status, dok_statusex, dok_nr, dok_nrpelny,
+                                 dok_platnikid, dok_platnikadreshid, dok_odbiorcaid, dok_odbiorcaadreshid,
+                                 dok_wystawil, dok_personelid, dok_magid, dok_cenytyp, dok_wartnetto,
+                                 dok_wartvat, dok_wartbrutto, dok_datawyst, dok_datamag,
+                                 dok_terminrealizacji, dok_uwagi)
+  SELECT v_zam, 16, 8, 5, x.nr, 'ZK ' || x.nr || '/' || EXTRACT(YEAR FROM current_date),
+         4, 7, 4, 7, a_pracownicy[1], 1, 1, 1, 55.00, 12.65, 67.65, current_date, current_date,
+         current_date + 7, 'Zamówienie wstrzymane na prośbę klienta.'
+    FROM (SELECT 1 + (SELECT COALESCE(max(d.dok_nr), 0) FROM dbo.dok__dokument d
+                       WHERE d.dok_typ = 16
+                         AND EXTRACT(YEAR FROM d.dok_datawyst) = EXTRACT(YEAR FROM current_date)) AS nr) AS x;
+
+  INSERT INTO dbo.dok_pozycja (ob_id, ob_doid, ob_dokhanid, ob_dokhanlp, ob_towid, ob_towrodzaj, ob_jm,
+                               ob_ilosc, ob_znak, ob_vatproc, ob_cenanetto, ob_cenabrutto, ob_cenamag,
+                               ob_wartmag, ob_rabat, ob_wartnetto, ob_wartvat, ob_opis)
+  SELECT v_next + 1, 0, v_zam, 1, t.tw_id, t.tw_rodzaj, t.tw_jednmiary, 3, 1, 23, 10.00, 12.30,
+         COALESCE(c.tc_cenanetto0, 0), 0, 0, 30.00, 6.90, NULL
+    FROM dbo.tw__towar t
+    LEFT JOIN dbo.tw_cena c ON c.tc_idtowar = t.tw_id
+   WHERE t.tw_id = 2
+  UNION ALL
+  SELECT v_next + 2, 0, v_zam, 2, n_tw + 2000000 + v_zam, 1, 'szt.', 1, 1, 23, 25.00, 30.75, 0, 0, 0,
+         25.00, 5.75, NULL;
+
+  -- --- Warehouse documents outside the blocks ------------------------------
+
+  /*
+    Three warehouse documents whose headers and lines take the ways the
+    blocks leave to chance, added last for the same reason as the
+    documents above. Their ids follow the highest document id so far and
+    their lines the highest line id; they are issued today in warehouse
+    MAG, priced net at VAT 23 %, numbered after the year's last number of
+    their type, and told apart by their remarks.
+      +1  WZ "WZ n/yyyy" for customer 4, issued for the FS of the rarer
+          invoice lines above (200 N + 4), which an import of sales
+          documents brings in the same run; remarks "Wydanie do faktury.":
+            1  3 units of product 2 at 10.00 less 15 %, net value 25.50:
+               the discounted price 8.50, the discount's value -4.50
+            2  1 unit of product 4 at 0.25 less 50 %, net value 0.13: the
+               discounted price 0.125 goes down to the even 0.12
+            3  a line without product (OB_TOWID NULL), 1 "usł." at 5.00
+      +2  WZ "wz n+1/yyyy", its abbreviation in lower case, for customer 4,
+          issued for the FS issued before a twelve-month window (above),
+          whose header a twelve-month import does not read; remarks
+          "Wydanie do faktury sprzed okresu analizy.":
+            1  10 units of product 2 at 50.00, net value 500.00
+      +3  PZ "PZ/n/yyyy", whose abbreviation is not followed by a blank,
+          without payer and without invoice, received against the
+          supplier's note "WZ-DOST/77"; remarks "Przyjęcie bez faktury.":
+            1  4 kg of product 5 at 2.50 with a surcharge (discount -10 %),
+               net value 11.00: the price 2.75, the discount's value 1.00
+  */
+  SELECT COALESCE(max(ob_id), 0) INTO v_next FROM dbo.dok_pozycja;
+  CREATE TEMP TABLE gen_magazynowe ON COMMIT DROP AS
+  SELECT x.*, (SELECT max(d.dok_id) FROM dbo.dok__dokument d) + x.j AS dok_id,
+         x.n + (SELECT COALESCE(max(d.dok_nr), 0) FROM dbo.dok__dokument d
+                 WHERE d.dok_typ = x.typ
+                   AND EXTRACT(YEAR FROM d.dok_datawyst) = EXTRACT(YEAR FROM current_date)) AS nr
+    FROM (VALUES (1, 11, 1, 'WZ ', 2 * n_slot + 4, 4, NULL, 'Wydanie do faktury.'),
+                 (2, 11, 2, 'wz ', v_dok, 4, NULL, 'Wydanie do faktury sprzed okresu analizy.'),
+                 (3, 10, 1, 'PZ/', NULL, NULL, 'WZ-DOST/77', 'Przyjęcie bez faktury.'))
+           AS x(j, typ, n, przedrostek, dodok, platnik, oryg, uwagi);
+  CREATE TEMP TABLE gen_magazynowe_poz ON COMMIT DROP AS
+  SELECT x.*, round(x.wn * 23 / 100, 2) AS wv
+    FROM (VALUES (1, 1, 1, 2, 'szt.', 3.0, 10.00, 15.00, 25.50, 'Wydanie z rabatem.'),
+                 (2, 1, 2, 4, 'kpl.', 1.0, 0.25, 50.00, 0.13, NULL),
+                 (3, 1, 3, NULL, 'usł.', 1.0, 5.00, 0.00, 5.00, 'Pakowanie na palecie'),
+                 (4, 2, 1, 2, 'szt.', 10.0, 50.00, 0.00, 500.00, NULL),
+                 (5, 3, 1, 5, 'kg', 4.0, 2.50, -10.00, 11.00, NULL))
+           AS x(k, j, lp, towid, jm, ilosc, cn, rabat, wn, opis);
+
+  INSERT INTO dbo.dok__dokument (dok_id, dok_typ, dok_status, dok_nr, dok_nrpelny, dok_nrpelnyoryg,
+                                 dok_dodokid, dok_dodoknrpelny, dok_platnikid, dok_platnikadreshid,
+                                 dok_odbiorcaid, dok_odbiorcaadreshid, dok_wystawil, dok_personelid,
+                                 dok_magid, dok_cenytyp, dok_wartnetto, dok_wartvat, dok_wartbrutto,
+                                 dok_datawyst, dok_datamag, dok_uwagi)
+  SELECT m.dok_id, m.typ, 1, m.nr, m.przedrostek || m.nr || '/' || EXTRACT(YEAR FROM current_date),
+         m.oryg, m.dodok, f.dok_nrpelny, m.platnik, 2 * m.platnik - 1, m.platnik, 2 * m.platnik - 1,
+         a_pracownicy[1], 1, 1, 1, s.wn, s.wv, s.wn + s.wv, current_date, current_date, m.uwagi
+    FROM gen_magazynowe m
+    JOIN (SELECT j, sum(wn) AS wn, sum(wv) AS wv FROM gen_magazynowe_poz GROUP BY j) AS s ON s.j = m.j
+    LEFT JOIN dbo.dok__dokument f ON f.dok_id = m.dodok;
+
+  INSERT INTO dbo.dok_pozycja (ob_id, ob_doid, ob_dokmagid, ob_dokmaglp, ob_towid, ob_towrodzaj, ob_jm,
+                               ob_ilosc, ob_znak, ob_vatproc, ob_cenanetto, ob_cenabrutto, ob_cenamag,
+                               ob_wartmag, ob_rabat, ob_wartnetto, ob_wartvat, ob_opis)
+  SELECT v_next + p.k, 0, m.dok_id, p.lp, p.towid, COALESCE(t.tw_rodzaj, 2), p.jm, p.ilosc, 1, 23,
+         p.cn, round(p.cn * 1.23, 2), p.cn, round(p.ilosc * p.cn, 2), p.rabat, p.wn, p.wv, p.opis
+    FROM gen_magazynowe_poz p
+    JOIN gen_magazynowe m ON m.j = p.j
+    LEFT JOIN dbo.tw__towar t ON t.tw_id = p.towid;
 END
 $fn$;

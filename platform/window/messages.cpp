@@ -39,6 +39,18 @@ using Clock = std::chrono::steady_clock;
 // How long a window waits for the rest of a frame once a peer has connected;
 // a peer that stalls mid-frame must not hold up the window's thread for long.
 constexpr auto kFrameBound = std::chrono::seconds(2);
+// And what one peer process may hold the window for, over all its frames:
+// kPeerHold at a time, earned back at one tenth of the time that passes.
+// Beyond it a frame is still given kConnectGrace, the moment between its
+// sender's connect and its write, until the peer owes kPeerHold more; a peer
+// that keeps stalling is then given only what it has already sent. One that
+// sends whole frames is hardly ever waited for.
+constexpr auto kPeerHold = std::chrono::seconds(2);
+constexpr int kPeerHoldEarnedBackPer = 10;
+constexpr auto kConnectGrace = std::chrono::milliseconds(50);
+// Peers remembered per window; beyond that, those with their whole
+// allowance back are forgotten first.
+constexpr std::size_t kPeersRemembered = 256;
 
 // The range of the system's string atoms, which the receivers expect.
 constexpr std::uint32_t kFirstAtom = 0xC000;
@@ -175,9 +187,13 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+enum class Transfer { kDone, kClosed, kTimedOut, kFailed };
+
+bool ClosedByPeer(int error) { return error == ECONNRESET || error == EPIPE; }
+
 // Reads until `buffer` holds `size` bytes; on failure says why.
-bool ReadUpTo(int fd, std::string& buffer, std::size_t size, Clock::time_point deadline,
-              std::string& why) {
+Transfer ReadUpTo(int fd, std::string& buffer, std::size_t size, Clock::time_point deadline,
+                  std::string& why) {
   std::size_t got = buffer.size();
   buffer.resize(size);
   while (got < size) {
@@ -188,20 +204,22 @@ bool ReadUpTo(int fd, std::string& buffer, std::size_t size, Clock::time_point d
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLIN, deadline)) continue;
-    if (n == 0) {
-      why = "connection closed after " + std::to_string(got) + " bytes";
-    } else if (errno == EAGAIN) {
-      why = "no whole frame in time (" + std::to_string(got) + " bytes)";
-    } else {
-      why = std::string("read failed: ") + std::strerror(errno);
-    }
     buffer.resize(got);
-    return false;
+    if (n == 0 || ClosedByPeer(errno)) {
+      why = "connection closed after " + std::to_string(got) + " bytes";
+      return Transfer::kClosed;
+    }
+    if (errno == EAGAIN) {
+      why = "no whole frame in time (" + std::to_string(got) + " bytes)";
+      return Transfer::kTimedOut;
+    }
+    why = std::string("read failed: ") + std::strerror(errno);
+    return Transfer::kFailed;
   }
-  return true;
+  return Transfer::kDone;
 }
 
-bool WriteAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+Transfer WriteAll(int fd, std::string_view bytes, Clock::time_point deadline) {
   while (!bytes.empty()) {
     // MSG_NOSIGNAL: a peer that has gone is an error here, not a SIGPIPE.
     const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -210,16 +228,24 @@ bool WriteAll(int fd, std::string_view bytes, Clock::time_point deadline) {
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN || !WaitFor(fd, POLLOUT, deadline)) return false;
+    if (ClosedByPeer(errno)) return Transfer::kClosed;
+    if (errno != EAGAIN) return Transfer::kFailed;
+    if (!WaitFor(fd, POLLOUT, deadline)) return Transfer::kTimedOut;
   }
-  return true;
+  return Transfer::kDone;
 }
 
 // ---- Texts received in this process, by atom.
 
+struct AtomText {
+  std::string text;
+  std::uint64_t serial = 0;  // tells this reception from a later one under the same atom
+};
+
 struct AtomTable {
   std::mutex mutex;
-  std::unordered_map<std::int64_t, std::string> texts;
+  std::uint64_t received = 0;
+  std::unordered_map<std::int64_t, AtomText> texts;
 };
 
 AtomTable& ReceivedAtoms() {
@@ -285,20 +311,58 @@ std::chrono::milliseconds SaneTimeout(std::chrono::milliseconds timeout) {
                     std::chrono::milliseconds(std::chrono::hours(24 * 365)));
 }
 
-// The socket path of the whole exchange: one connection per message.
-std::optional<std::int64_t> Deliver(Handle to, const Message& message,
-                                    std::chrono::milliseconds timeout) {
-  if (to <= 0) return std::nullopt;
-  if (!message.posted && WindowOfThisThread(to)) return SendOnOwnThread(to, message);
+bool NobodyListens(int error) {
+  return error == ENOENT || error == ECONNREFUSED || error == ENOTSOCK || error == ENOTDIR;
+}
 
+// Whether something still listens at the address; asked when a window has
+// closed a connection on us, which it does when it goes away, but also when
+// it has discarded a frame. A process that ends closes its connections and
+// its window one after the other, so a window still there is asked again a
+// little later. Each question is a connection without a frame, which a
+// window that is there discards.
+bool Listening(const sockaddr_un& address) {
+  constexpr int kAsks = 3;
+  constexpr auto kBetweenAsks = std::chrono::milliseconds(20);
+  for (int ask = 0; ask < kAsks; ++ask) {
+    if (ask > 0) std::this_thread::sleep_for(kBetweenAsks);
+    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return true;  // cannot tell: not known to be gone
+    if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        NobodyListens(errno)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Results of the socket path: a value, or why there is none.
+struct Delivery {
+  std::optional<std::int64_t> result;
+  SendFailure failure = SendFailure::kNone;
+};
+
+Delivery Failed(SendFailure failure) { return Delivery{std::nullopt, failure}; }
+
+// A connection the window closed on us: it may have gone, or only have
+// dropped our frame.
+Delivery Failed(Transfer transfer, const sockaddr_un& address) {
+  if (transfer == Transfer::kClosed && !Listening(address)) return Failed(SendFailure::kNoWindow);
+  return Failed(SendFailure::kNoAnswer);
+}
+
+// The socket path of the whole exchange: one connection per message.
+Delivery DeliverBySocket(Handle to, const Message& message, std::chrono::milliseconds timeout) {
   std::string directory;
   try {
     directory = WindowDirectory();
   } catch (const std::system_error&) {
-    return std::nullopt;
+    return Failed(SendFailure::kNoWindow);
   }
   sockaddr_un address;
-  if (!FillAddress(EntryPath(directory, to, kSocketSuffix), address)) return std::nullopt;
+  if (!FillAddress(EntryPath(directory, to, kSocketSuffix), address)) {
+    return Failed(SendFailure::kNoWindow);
+  }
   const wire::Frame frame{message.posted ? wire::Kind::kPost : wire::Kind::kSend, message.msg,
                           message.wParam, message.lParam, message.text};
   const std::string bytes = wire::EncodeFrame(frame);
@@ -309,28 +373,48 @@ std::optional<std::int64_t> Deliver(Handle to, const Message& message,
   timeout = SaneTimeout(timeout);
   const Clock::time_point deadline = message.posted ? Clock::now() : Clock::now() + timeout;
   Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (message.posted ? SOCK_NONBLOCK : 0), 0));
-  if (!fd) return std::nullopt;
+  if (!fd) return Failed(SendFailure::kNoAnswer);
   if (!message.posted) {
     timeval limit{};
     limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     limit.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
     if (setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
-      return std::nullopt;
+      return Failed(SendFailure::kNoAnswer);
     }
   }
   while (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (errno != EINTR || Clock::now() >= deadline) return std::nullopt;
+    if (NobodyListens(errno)) return Failed(SendFailure::kNoWindow);
+    if (errno != EINTR || Clock::now() >= deadline) return Failed(SendFailure::kNoAnswer);
   }
   // The window takes connections one at a time in the order they were made,
   // and waits for each one's whole frame: messages from one thread keep their
   // order.
-  if (!WriteAll(fd.get(), bytes, deadline)) return std::nullopt;
-  if (message.posted) return 0;
+  if (const Transfer sent = WriteAll(fd.get(), bytes, deadline); sent != Transfer::kDone) {
+    return Failed(sent, address);
+  }
+  if (message.posted) return Delivery{0, SendFailure::kNone};
 
   std::string result;
   std::string why;
-  if (!ReadUpTo(fd.get(), result, wire::kResultSize, deadline, why)) return std::nullopt;
-  return wire::DecodeResult(result);
+  if (const Transfer read = ReadUpTo(fd.get(), result, wire::kResultSize, deadline, why);
+      read != Transfer::kDone) {
+    return Failed(read, address);
+  }
+  return Delivery{wire::DecodeResult(result), SendFailure::kNone};
+}
+
+Delivery Deliver(Handle to, const Message& message, std::chrono::milliseconds timeout) {
+  if (to <= 0) return Failed(SendFailure::kNoWindow);
+  if (!message.posted && WindowOfThisThread(to)) {
+    std::optional<std::int64_t> result = SendOnOwnThread(to, message);
+    return Delivery{result, result ? SendFailure::kNone : SendFailure::kNoWindow};
+  }
+  return DeliverBySocket(to, message, timeout);
+}
+
+std::optional<std::int64_t> Reported(const Delivery& delivery, SendFailure* failure) {
+  if (failure != nullptr) *failure = delivery.failure;
+  return delivery.result;
 }
 
 // ---- Caption files.
@@ -401,6 +485,46 @@ std::string WriteCaptionDraft(const std::string& directory, const std::string& c
 
 }  // namespace
 
+// What each peer process may still hold the window for.
+struct Window::PeerHolds {
+  struct Allowance {
+    Clock::duration left = kPeerHold;
+    Clock::time_point counted;
+  };
+  std::unordered_map<pid_t, Allowance> peers;
+
+  Allowance& Of(pid_t peer, Clock::time_point now) {
+    if (peers.size() >= kPeersRemembered && peers.find(peer) == peers.end()) Forget(now);
+    Allowance& allowance = peers.try_emplace(peer, Allowance{kPeerHold, now}).first->second;
+    allowance.left = std::min<Clock::duration>(
+        kPeerHold, allowance.left + (now - allowance.counted) / kPeerHoldEarnedBackPer);
+    allowance.counted = now;
+    return allowance;
+  }
+
+  // Those that have their whole allowance back are like peers never seen;
+  // when every one is still owed some, all are forgiven rather than grow.
+  void Forget(Clock::time_point now) {
+    std::erase_if(peers, [now](const auto& entry) {
+      const Allowance& a = entry.second;
+      return a.left + (now - a.counted) / kPeerHoldEarnedBackPer >= kPeerHold;
+    });
+    if (peers.size() >= kPeersRemembered) peers.clear();
+  }
+};
+
+namespace {
+
+// The process at the other end of a connection; 0 when the system does not say.
+pid_t PeerOf(int connection) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return 0;
+  return credentials.pid;
+}
+
+}  // namespace
+
 struct Window::Impl {
   // Binds the socket under a fresh handle, then publishes the caption: bind()
   // and link() never replace a file, so together they claim the handle, and
@@ -443,21 +567,56 @@ struct Window::Impl {
   // Runs the handler; `window` may be gone when it returns.
   static std::int64_t Call(Window& window, const Message& message) {
     const Handle handle = window.handle_;
+    std::uint64_t serial = 0;
     if (message.text) {
       AtomTable& atoms = ReceivedAtoms();
       std::lock_guard lock(atoms.mutex);
-      atoms.texts.insert_or_assign(message.wParam, *message.text);
+      serial = ++atoms.received;
+      atoms.texts.insert_or_assign(message.wParam, AtomText{*message.text, serial});
     }
     // A copy: the handler may destroy its window, and with it handler_.
     const Handler handler = window.handler_;
+    std::int64_t result = 0;
     try {
-      return handler(message);
+      result = handler(message);
     } catch (const std::exception& e) {
       LogLine(LogPrefix(handle) + "handler failed: " + e.what());
     } catch (...) {
       LogLine(LogPrefix(handle) + "handler failed");
     }
-    return 0;
+    // The text has been read, or never will be; a peer sending text after
+    // text must not make the process keep them all.
+    if (message.text) {
+      AtomTable& atoms = ReceivedAtoms();
+      std::lock_guard lock(atoms.mutex);
+      const auto it = atoms.texts.find(message.wParam);
+      if (it != atoms.texts.end() && it->second.serial == serial) atoms.texts.erase(it);
+    }
+    return result;
+  }
+
+  // Reads one whole frame from a new connection, waiting for it no longer
+  // than the frame bound and what its peer may still hold the window for.
+  static std::optional<wire::Frame> ReadFrame(Window& window, int connection, std::string& why) {
+    const Clock::time_point start = Clock::now();
+    PeerHolds::Allowance& allowance = window.peerHolds_->Of(PeerOf(connection), start);
+    Clock::duration wait = std::min<Clock::duration>(kFrameBound, allowance.left);
+    if (wait < kConnectGrace && allowance.left > -Clock::duration(kPeerHold)) wait = kConnectGrace;
+    const Clock::time_point deadline = start + std::max(wait, Clock::duration{});
+    std::string bytes;
+    std::optional<wire::Frame> frame;
+    if (ReadUpTo(connection, bytes, wire::kHeaderSize, deadline, why) == Transfer::kDone) {
+      if (const std::optional<wire::Header> header = wire::DecodeHeader(bytes, why)) {
+        const std::size_t size = wire::kHeaderSize + header->textLength.value_or(0);
+        if (ReadUpTo(connection, bytes, size, deadline, why) == Transfer::kDone) {
+          frame = wire::DecodeFrame(bytes, why);
+        }
+      }
+    }
+    const Clock::time_point end = Clock::now();
+    allowance.left -= end - start;
+    allowance.counted = end;
+    return frame;
   }
 
   // Takes the next connection and handles its message; false when no
@@ -466,20 +625,10 @@ struct Window::Impl {
     Fd connection(accept4(window.listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection) return false;
     const Handle handle = window.handle_;
-    // Blocks the loop for at most kFrameBound, but never skips ahead to a
-    // later connection, which would break the order of one sender's messages.
-    const Clock::time_point deadline = Clock::now() + kFrameBound;
-    std::string bytes;
+    // Blocks the loop for a bounded time, but never skips ahead to a later
+    // connection, which would break the order of one sender's messages.
     std::string why;
-    std::optional<wire::Frame> frame;
-    if (ReadUpTo(connection.get(), bytes, wire::kHeaderSize, deadline, why)) {
-      if (const std::optional<wire::Header> header = wire::DecodeHeader(bytes, why)) {
-        const std::size_t size = wire::kHeaderSize + header->textLength.value_or(0);
-        if (ReadUpTo(connection.get(), bytes, size, deadline, why)) {
-          frame = wire::DecodeFrame(bytes, why);
-        }
-      }
-    }
+    std::optional<wire::Frame> frame = ReadFrame(window, connection.get(), why);
     if (!frame) {
       LogLine(LogPrefix(handle) + "discarded frame: " + why);
       return true;
@@ -499,7 +648,8 @@ Window::Window(MessageLoop& loop, std::string caption, Handler handler)
     : loop_(loop),
       caption_(std::move(caption)),
       handler_(std::move(handler)),
-      ownerThread_(std::this_thread::get_id()) {
+      ownerThread_(std::this_thread::get_id()),
+      peerHolds_(std::make_unique<PeerHolds>()) {
   const std::string directory = WindowDirectory();
   const std::string draft = WriteCaptionDraft(directory, caption_);
   try {
@@ -537,18 +687,21 @@ Window::~Window() {
 void Window::OnReadable() { Impl::HandleQueued(*this); }
 
 std::optional<std::int64_t> SendMessage(Handle to, std::uint32_t msg, std::int64_t wParam,
-                                        std::int64_t lParam, std::chrono::milliseconds timeout) {
-  return Deliver(to, Message{msg, wParam, lParam, std::nullopt, false}, timeout);
+                                        std::int64_t lParam, std::chrono::milliseconds timeout,
+                                        SendFailure* failure) {
+  return Reported(Deliver(to, Message{msg, wParam, lParam, std::nullopt, false}, timeout), failure);
 }
 
 std::optional<std::int64_t> SendTextMessage(Handle to, std::uint32_t msg, const std::string& text,
-                                            std::chrono::milliseconds timeout) {
-  if (text.size() > wire::kMaxTextBytes) return std::nullopt;
-  return Deliver(to, Message{msg, NextAtom(), CodePoints(text), text, false}, timeout);
+                                            std::chrono::milliseconds timeout,
+                                            SendFailure* failure) {
+  if (text.size() > wire::kMaxTextBytes) return Reported(Failed(SendFailure::kNoAnswer), failure);
+  return Reported(Deliver(to, Message{msg, NextAtom(), CodePoints(text), text, false}, timeout),
+                  failure);
 }
 
 bool PostMessage(Handle to, std::uint32_t msg, std::int64_t wParam, std::int64_t lParam) {
-  return Deliver(to, Message{msg, wParam, lParam, std::nullopt, true}, {}).has_value();
+  return Deliver(to, Message{msg, wParam, lParam, std::nullopt, true}, {}).result.has_value();
 }
 
 Handle FindWindow(const std::string& caption) {
@@ -584,7 +737,7 @@ std::optional<std::string> GetAtomText(std::int64_t atom) {
   std::lock_guard lock(atoms.mutex);
   const auto it = atoms.texts.find(atom);
   if (it == atoms.texts.end()) return std::nullopt;
-  return it->second;
+  return it->second.text;
 }
 
 void DeleteAtom(std::int64_t atom) {

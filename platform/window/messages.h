@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,6 +40,12 @@ struct Message {
 // message at a time, and its result goes back to a waiting sender (a posted
 // message's result is dropped). A handler must not throw; if it does, the
 // error is logged and the result is 0.
+//
+// The window reads each message whole before it takes the next one, so a
+// peer that stalls in the middle of a message holds it up: for at most 2 s
+// for one message, and each peer process for at most 2 s at a time and a
+// tenth of the time overall. A message that does not arrive whole within
+// that is discarded and logged.
 class Window {
  public:
   using Handler = std::function<std::int64_t(const Message&)>;
@@ -63,27 +70,38 @@ class Window {
   std::string socketPath_;
   std::string captionPath_;
   std::thread::id ownerThread_;
+  struct PeerHolds;
+  std::unique_ptr<PeerHolds> peerHolds_;
   void OnReadable();
 };
 
 // How long SendMessage waits for a result by default.
 inline constexpr std::chrono::milliseconds kDefaultSendTimeout{120'000};
 
+// Why a sent message got no result.
+enum class SendFailure {
+  kNone,
+  kNoWindow,  // no window has the handle (any more): nobody listens under it
+  kNoAnswer,  // the window is there but did not answer in time, or the send failed locally
+};
+
 // Delivers the message and waits for the handler's result. Returns nullopt
 // when the window does not exist, is gone, or does not answer in time; never
-// hangs beyond the timeout. Any thread. Sent from the thread that owns the
-// window, the message is handled at once on that thread, after the messages
-// already queued for the window (its loop cannot run while the thread waits).
+// hangs beyond the timeout. `failure`, when given, says which of these it
+// was. Any thread. Sent from the thread that owns the window, the message is
+// handled at once on that thread, after the messages already queued for the
+// window (its loop cannot run while the thread waits).
 std::optional<std::int64_t> SendMessage(Handle to, std::uint32_t msg, std::int64_t wParam,
                                         std::int64_t lParam,
-                                        std::chrono::milliseconds timeout = kDefaultSendTimeout);
+                                        std::chrono::milliseconds timeout = kDefaultSendTimeout,
+                                        SendFailure* failure = nullptr);
 
 // The same with a text: the layer assigns an atom for it, puts the atom in
 // wParam and the text's length in characters in lParam. A text over 1 MiB is
-// not sent (nullopt).
-std::optional<std::int64_t> SendTextMessage(
-    Handle to, std::uint32_t msg, const std::string& text,
-    std::chrono::milliseconds timeout = kDefaultSendTimeout);
+// not sent (nullopt, kNoAnswer).
+std::optional<std::int64_t> SendTextMessage(Handle to, std::uint32_t msg, const std::string& text,
+                                            std::chrono::milliseconds timeout = kDefaultSendTimeout,
+                                            SendFailure* failure = nullptr);
 
 // Queues the message without waiting for it to be handled. False when the
 // window does not exist or is gone. Messages posted and sent from one thread
@@ -96,9 +114,12 @@ bool PostMessage(Handle to, std::uint32_t msg, std::int64_t wParam, std::int64_t
 Handle FindWindow(const std::string& caption);
 
 // The text of an atom received with a text message in this process, and its
-// removal; an unknown atom gives nullopt. Atom numbers are assigned by each
-// sending process, so two senders may use the same number: the text received
-// last under a number replaces the earlier one.
+// removal; an unknown atom gives nullopt. A received text is held under its
+// atom while the message's handler runs and freed when the handler returns
+// (the handler has the text in the message as well), so nothing a peer sends
+// stays behind. Atom numbers are assigned by each sending process, so two
+// senders may use the same number: the text received last under a number
+// replaces the earlier one.
 std::optional<std::string> GetAtomText(std::int64_t atom);
 void DeleteAtom(std::int64_t atom);
 

@@ -5,13 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/firebird/query.h"
+#include "platform/time/datetime.h"
 #include "tests/support/host_run.h"
 #include "tests/support/solvo_test_db.h"
 #include "tests/support/subiekt_test_db.h"
@@ -357,6 +362,272 @@ TEST_F(ImportWithSourceTest, FullImportWithInvoicesAndItsRerun) {
   EXPECT_EQ(fh2.at("starych"), fh.at("Nowych"));
   EXPECT_EQ(fh2.at("Nowych") + fh2.at("zaktualizowanych"), 0);
   EXPECT_EQ(fh2.at("brak kontrahenta"), fh.at("brak kontrahenta"));
+}
+
+// Products, customers, contact persons, sales and orders: the order
+// headers and lines follow the invoices, with both phases' texts; the rerun
+// finds every order and line unchanged.
+TEST_F(ImportWithSourceTest, FullImportWithOrdersAndItsRerun) {
+  Configure(subiekt_->Dsn(), "OPCJEIMPORTU = 94");
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy,
+            (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529, 531}));
+
+  const std::string zh = "Rozpoczynam import nagłówków zamówień...";
+  const std::string zd = "Rozpoczynam import elementów zamówień...";
+  const std::regex podsumowanieZh(
+      "  Nowych: [0-9]+, starych: [0-9]+, zaktualizowanych: [0-9]+, brak kontrahenta: [0-9]+, "
+      "brak wpisu konfiguracyjnego: [0-9]+");
+  const std::regex podsumowanieZd(
+      "  Nowych: [0-9]+, zaktualizowanych: [0-9]+, starych: [0-9]+, brak nagłówka: [0-9]+, "
+      "brak towaru: [0-9]+");
+  const auto naglowki = LinieFazy(first, zh);
+  ASSERT_EQ(naglowki.size(), 4u) << first.out;
+  EXPECT_TRUE(std::regex_match(
+      naglowki[1], std::regex("  Analiza zamówień od: 01\\.[0-9]{2}\\.[0-9]{4} 00:00:00")))
+      << naglowki[1];
+  EXPECT_TRUE(std::regex_match(naglowki[2], std::regex("  Rekordów do analizy: [0-9]+")));
+  EXPECT_TRUE(std::regex_match(naglowki[3], podsumowanieZh)) << naglowki[3];
+  const auto h = testing_support::LicznikiPodsumowania(naglowki[3]);
+  EXPECT_GT(h.at("Nowych"), 0);
+  EXPECT_EQ(h.at("starych") + h.at("zaktualizowanych") + h.at("brak wpisu konfiguracyjnego"), 0);
+  EXPECT_EQ(std::to_string(h.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD"));
+  // Realising invoices of the same run are named.
+  EXPECT_NE(solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD WHERE IDFAKTURY IS NOT NULL"), "0");
+
+  const auto pozycje = LinieFazy(first, zd);
+  ASSERT_EQ(pozycje.size(), 3u) << first.out;
+  EXPECT_TRUE(std::regex_match(pozycje[1], std::regex("  Rekordów do analizy: [0-9]+")));
+  EXPECT_TRUE(std::regex_match(pozycje[2], podsumowanieZd)) << pozycje[2];
+  const auto d = testing_support::LicznikiPodsumowania(pozycje[2]);
+  EXPECT_GT(d.at("Nowych"), 0);
+  EXPECT_GT(d.at("brak towaru"), 0);
+  EXPECT_EQ(d.at("starych") + d.at("zaktualizowanych"), 0);
+  EXPECT_EQ(std::to_string(d.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMDETAIL"));
+
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun rerun = Run("--config 5 --op 550");
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+  EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
+  const auto naglowki2 = LinieFazy(rerun, zh);
+  ASSERT_EQ(naglowki2.size(), 4u) << rerun.out;
+  const auto h2 = testing_support::LicznikiPodsumowania(naglowki2[3]);
+  EXPECT_EQ(h2.at("starych"), h.at("Nowych"));
+  EXPECT_EQ(h2.at("Nowych") + h2.at("zaktualizowanych"), 0);
+  EXPECT_EQ(h2.at("brak kontrahenta"), h.at("brak kontrahenta"));
+  const auto pozycje2 = LinieFazy(rerun, zd);
+  ASSERT_EQ(pozycje2.size(), 3u) << rerun.out;
+  const auto d2 = testing_support::LicznikiPodsumowania(pozycje2[2]);
+  EXPECT_EQ(d2.at("starych"), d.at("Nowych"));
+  EXPECT_EQ(d2.at("Nowych") + d2.at("zaktualizowanych"), 0);
+  EXPECT_EQ(d2.at("brak nagłówka"), d.at("brak nagłówka"));
+  EXPECT_EQ(d2.at("brak towaru"), d.at("brak towaru"));
+  EXPECT_EQ(std::to_string(h.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMHEAD"));
+  EXPECT_EQ(std::to_string(d.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM ZAMDETAIL"));
+}
+
+// Every phase's summary in the order of the run, each with the start line
+// of its phase.
+std::vector<std::pair<std::string, std::map<std::string, int>>> PodsumowaniaFaz(
+    const HostRun& run) {
+  std::vector<std::pair<std::string, std::map<std::string, int>>> wynik;
+  std::string faza;
+  for (const auto& l : run.LogLines()) {
+    if (l.rfind("Rozpoczynam ", 0) == 0) faza = l;
+    if (l.rfind("  Nowych: ", 0) == 0)
+      wynik.emplace_back(faza, testing_support::LicznikiPodsumowania(l));
+  }
+  return wynik;
+}
+
+// Every document option but orders on: the warehouse documents and their
+// lines come last, the run ends well, and its rerun finds every row of
+// every phase as the first run left it.
+TEST_F(ImportWithSourceTest, FullImportWithWarehouseDocumentsAndItsRerun) {
+  solvo_->Execute(
+      {"INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
+       "(900000, 'PARAGONY', 'Klient detaliczny', 1)"});
+  // Bits 1 to 5 and 21: products, customers, contact persons, sales and
+  // purchase documents, warehouse documents.
+  Configure(subiekt_->Dsn(),
+            "OPCJEIMPORTU = " + std::to_string(62 + (1 << 21)) + ", NAZWASKROTKON = 'PARAGONY'");
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 532, 533}));
+
+  const auto naglowki =
+      LinieFazy(first, "Rozpoczynam import nagłówków dokumentów magazynowych ...");
+  ASSERT_EQ(naglowki.size(), 4u) << first.out;
+  EXPECT_TRUE(std::regex_match(
+      naglowki[1], std::regex("  Analiza dokumentów od: 01\\.[0-9]{2}\\.[0-9]{4} 00:00:00")))
+      << naglowki[1];
+  EXPECT_TRUE(std::regex_match(naglowki[2], std::regex("  Rekordów do analizy: [0-9]+")));
+  const auto mh = testing_support::LicznikiPodsumowania(naglowki[3]);
+  EXPECT_GT(mh.at("Nowych"), 0);
+  EXPECT_EQ(std::to_string(mh.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM MAGHEAD"));
+  // The documents issued for this run's invoices belong to them.
+  EXPECT_NE(solvo_->Scalar("SELECT COUNT(*) FROM MAGHEAD WHERE IDFAKHEAD IS NOT NULL"), "0");
+  const auto pozycje = LinieFazy(first, "Rozpoczynam import elementów dokumentów magazynowych ...");
+  ASSERT_EQ(pozycje.size(), 3u) << first.out;
+  const auto md = testing_support::LicznikiPodsumowania(pozycje[2]);
+  EXPECT_GT(md.at("Nowych"), 0);
+  EXPECT_GE(md.at("brak towaru"), 1);
+  EXPECT_EQ(std::to_string(md.at("Nowych")), solvo_->Scalar("SELECT COUNT(*) FROM MAGDETAIL"));
+
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun rerun = Run("--config 5 --op 550");
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+  EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
+  const auto przed = PodsumowaniaFaz(first);
+  const auto po = PodsumowaniaFaz(rerun);
+  // Products, customers, contact persons, the invoices' headers, lines and
+  // payments, the warehouse documents' headers and lines.
+  ASSERT_EQ(przed.size(), 8u) << first.out;
+  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
+  for (std::size_t i = 0; i < przed.size(); ++i) {
+    const auto& [faza, a] = przed[i];
+    const auto& b = po[i].second;
+    EXPECT_EQ(po[i].first, faza);
+    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
+    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
+    // What was refused is refused again, for the same reasons.
+    for (const auto& [etykieta, n] : a) {
+      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
+        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
+      }
+    }
+  }
+}
+
+// Every import option on: all phases run in their order, the run ends well,
+// and its rerun finds every row of every phase as the first run left it.
+TEST_F(ImportWithSourceTest, FullImportWithEveryOptionAndItsRerun) {
+  solvo_->Execute(
+      {"INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
+       "(900000, 'PARAGONY', 'Klient detaliczny', 1)"});
+  // Bits 1 to 6 and 21: products, customers, contact persons, sales and
+  // purchase documents, orders, warehouse documents.
+  Configure(subiekt_->Dsn(),
+            "OPCJEIMPORTU = " + std::to_string(126 + (1 << 21)) + ", NAZWASKROTKON = 'PARAGONY'");
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529,
+                                              531, 532, 533}));
+
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun rerun = Run("--config 5 --op 550");
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+  EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
+  const auto przed = PodsumowaniaFaz(first);
+  const auto po = PodsumowaniaFaz(rerun);
+  // Products, customers, contact persons, the invoices' headers, lines and
+  // payments, the orders' headers and lines, the warehouse documents'
+  // headers and lines.
+  ASSERT_EQ(przed.size(), 10u) << first.out;
+  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
+  for (std::size_t i = 0; i < przed.size(); ++i) {
+    const auto& [faza, a] = przed[i];
+    const auto& b = po[i].second;
+    EXPECT_EQ(po[i].first, faza);
+    EXPECT_GT(a.at("Nowych"), 0) << faza;
+    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
+    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
+    for (const auto& [etykieta, n] : a) {
+      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
+        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
+      }
+    }
+  }
+}
+
+// The count line of the removal that starts with `poczatek`, and the line
+// before it; empty when the removal did not run.
+std::vector<std::string> LinieUsuwania(const HostRun& run, const std::string& poczatek) {
+  const auto lines = run.LogLines();
+  auto od = std::find(lines.begin(), lines.end(), poczatek);
+  auto it = std::find_if(od, lines.end(),
+                         [](const std::string& l) { return l.rfind("  Usunięto: ", 0) == 0; });
+  if (od == lines.end() || it == lines.end()) return {};
+  return std::vector<std::string>(od, it + 1);
+}
+
+int Usunieto(const std::vector<std::string>& linie) {
+  return linie.empty() ? -1 : std::stoi(linie.back().substr(std::string("  Usunięto: ").size()));
+}
+
+// The year and month of the first day of the month `wstecz` months back.
+std::string RokMiesiacWstecz(int wstecz) {
+  const dt::CalendarDate d = dt::DecodeDate(dt::FirstDayOfMonthBefore(dt::Now(), wstecz));
+  char tekst[16];
+  std::snprintf(tekst, sizeof tekst, "%04d.%02d", d.year, d.month);
+  return tekst;
+}
+
+// A full import, the source changed as a user changes it (documents
+// deleted, moved to another month, to a warehouse not selected, to a type
+// not imported, a settlement deleted) and a second run: Solvo ends as a
+// fresh import of the changed source would leave it.
+TEST_F(ImportWithSourceTest, ASecondRunAfterChangesAtTheSourceMatchesAFreshImport) {
+  const std::string paragony =
+      "INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
+      "(900000, 'PARAGONY', 'Klient detaliczny', 1)";
+  const std::string ustawienia =
+      "OPCJEIMPORTU = 62, NAZWASKROTKON = 'PARAGONY', MAGAZYNDEF = 'MAG, MAG2, MAG''4, SKLEP'";
+  const std::string faktury = "Rozpoczynam usuwanie faktur skasowanych lub zmodyfikowanych ...";
+  const std::string wplaty = "Rozpoczynam usuwanie wpłat skasowanych ...";
+  // The stand-in's documents span the 18 months before today.
+  const std::string okres =
+      "  Okres od: " + RokMiesiacWstecz(18) + " do: " + RokMiesiacWstecz(0) + " ...";
+  solvo_->Execute({paragony});
+  Configure(subiekt_->Dsn(), ustawienia);
+  const HostRun first = Run("--config 5 --op 550");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(LinieUsuwania(first, faktury),
+            (std::vector<std::string>{faktury, okres, "  Usunięto: 0"}));
+  EXPECT_EQ(LinieUsuwania(first, wplaty), (std::vector<std::string>{wplaty, "  Usunięto: 0"}));
+
+  const auto zmiany = subiekt_->Change("--count 2 --seed 7");
+  ASSERT_EQ(zmiany.size(), 10u) << testing::PrintToString(zmiany);
+  solvo_->Execute({"DELETE FROM BLOKADY"});
+  const HostRun second = Run("--config 5 --op 550");
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  EXPECT_EQ(second.LogLines().back(), "Cały import zakończony pomyślnie!");
+  std::vector<std::int64_t> etapy;
+  for (const auto* e : second.Named("WM_ETAP")) etapy.push_back(e->wParam);
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530}));
+  const auto usuwanieFaktur = LinieUsuwania(second, faktury);
+  ASSERT_EQ(usuwanieFaktur.size(), 3u) << second.out;
+  EXPECT_EQ(usuwanieFaktur[1], okres);
+  EXPECT_GT(Usunieto(usuwanieFaktur), 0);
+  const auto usuwanieWplat = LinieUsuwania(second, wplaty);
+  ASSERT_EQ(usuwanieWplat.size(), 2u) << second.out;
+  EXPECT_GT(Usunieto(usuwanieWplat), 0);
+
+  const auto swiezy = SolvoTestDb::Create("swiezy");
+  swiezy->Execute({paragony,
+                   "INSERT INTO KONFIMPORT (IDKONFIMPORT, IDODDZIALU, IDOPERATORA, SERWER, "
+                   "LOGIN, HASLO, OPCJE, OPCJEIMPORTU, OPCJEAKTUALIZACJI, KATALOG1, "
+                   "OKRESANALIZY, WERSJAZRODLA) VALUES (5, 1, 1, '" +
+                       subiekt_->Dsn() + "', 'subiekt', 'subiekt', 0, 0, 0, '" +
+                       swiezy->Directory() + "/log/', 12, 1)",
+                   "UPDATE KONFIMPORT SET " + ustawienia});
+  const HostRun fresh =
+      RunHost(swiezy->Directory() + "/run",
+              "--db '" + swiezy->ConnectString() + "' --session 3 --config 5 --op 550");
+  ASSERT_EQ(fresh.exitCode, 0) << fresh.out;
+  const auto oczekiwane = swiezy->SourceDocuments();
+  ASSERT_FALSE(oczekiwane.empty());
+  EXPECT_EQ(solvo_->SourceDocuments(), oczekiwane);
 }
 
 TEST_F(ImportWithSourceTest, OperationFiveTenImportsTheInvoiceHeaders) {

@@ -44,7 +44,7 @@ TEST(ParseCommandLine, RunWithDefaultsAndWithEveryOption) {
   ASSERT_EQ(defaults.kind, Command::Kind::kRun);
   EXPECT_EQ(defaults.run.db, (DbName{"", "/d/", "crm.fdb"}));
   EXPECT_EQ(defaults.run.config, 5);
-  EXPECT_EQ(defaults.run.session, 1);
+  EXPECT_EQ(defaults.run.session, std::nullopt);  // a session of the run's own
   EXPECT_EQ(defaults.run.operation, 550);
   EXPECT_EQ(defaults.run.transcript, "");
   EXPECT_EQ(defaults.run.importer, "");

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/formaty_procesu.h"
 #include "importcore/komunikaty_okna.h"
+#include "platform/system/text_file.h"
 #include "tests/support/recording_channel.h"
 
 namespace {
@@ -176,6 +178,69 @@ TEST_F(FppCSTest, StoppedRunKeepsTheWorkingLogEndingWithTheAbortBlock) {
   watek_.ZakonczImport();
   ASSERT_EQ(Pliki(), (std::vector<std::string>{"subiektGT_ODDZIAL#7_PRACUJE.log"}));
   EXPECT_EQ(kanal_->Only(WM_IMPORT_KONIEC)[0].wParam, 1);
+}
+
+TEST_F(FppCSTest, StoppedRunsWorkingLogIsSavedAgainWithTheAbortBlockAtItsEnd) {
+  watek_.Loguj("pierwsza faza");
+  watek_.ZapiszLog(true);
+  watek_.Loguj("druga faza, przerwana");
+  watek_.Terminate();
+  watek_.ZakonczImport();
+  ASSERT_EQ(Pliki(), (std::vector<std::string>{"subiektGT_ODDZIAL#7_PRACUJE.log"}));
+  const std::string tresc = Tresc("subiektGT_ODDZIAL#7_PRACUJE.log");
+  EXPECT_EQ(tresc.rfind("pierwsza faza\nCzas pracy importu: ", 0), 0u) << tresc;
+  const std::string koniec = "druga faza, przerwana\n\nIMPORT PRZERWANY!\n\n";
+  ASSERT_GE(tresc.size(), koniec.size());
+  EXPECT_EQ(tresc.substr(tresc.size() - koniec.size()), koniec) << tresc;
+}
+
+TEST_F(FppCSTest, EmptyOrRelativeLogDirectoryIsACleanErrorAndWritesNothing) {
+  // Wherever the program runs: a relative directory must not land here.
+  const std::filesystem::path przedtem = std::filesystem::current_path();
+  std::filesystem::current_path(katalog_);
+  std::filesystem::create_directories(katalog_ + "/log");
+  std::ofstream(katalog_ + "/log/debug_import.txt") << "";
+  const struct {
+    const char* katalog1;
+    const char* linia;
+  } cases[] = {
+      {"", "Nie zapisano logu: katalog logów (KATALOG1) jest pusty."},
+      {"log/",
+       "Nie zapisano logu: katalog logów (KATALOG1) \"log/\" nie jest ścieżką bezwzględną."},
+      {"log", "Nie zapisano logu: katalog logów (KATALOG1) \"log\" nie jest ścieżką bezwzględną."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("KATALOG1 \"") + c.katalog1 + "\"");
+    RecordingChannel* kanal = nullptr;
+    TWatekBezPracy w(kanal);
+    w.IdOddzialu = 7;
+    w.Opcje.Katalog1 = c.katalog1;
+    w.Opcje.LogSzczegolowy = true;
+    w.Loguj("linia");
+    EXPECT_THROW(w.ZapiszLog(true), sys::FileError);
+    w.Terminate();
+    w.ZakonczImport();
+    // Said once in the run log, and reported as the end's error.
+    const auto linie = kanal->Texts(WM_LOG_LINIA);
+    EXPECT_EQ(std::count(linie.begin(), linie.end(), c.linia), 1);
+    const auto bledy = kanal->Texts(WM_BLAD);
+    EXPECT_EQ(bledy.size(), 1u);
+    for (const auto& blad : bledy) EXPECT_NE(blad.find(c.linia), std::string::npos) << blad;
+    const auto koniec = kanal->Only(WM_IMPORT_KONIEC);
+    EXPECT_EQ(koniec.size(), 1u);
+    for (const auto& k : koniec) EXPECT_EQ(k.wParam, 1);
+  }
+  std::filesystem::current_path(przedtem);
+  EXPECT_EQ(Pliki(), (std::vector<std::string>{"log"}));
+  std::vector<std::string> wLogu;
+  for (const auto& e : std::filesystem::directory_iterator(katalog_ + "/log"))
+    wLogu.push_back(e.path().filename().string());
+  EXPECT_EQ(wLogu, (std::vector<std::string>{"debug_import.txt"}));
+  for (const auto& e : std::filesystem::directory_iterator("/")) {
+    const std::string nazwa = e.path().filename().string();
+    EXPECT_NE(nazwa.rfind("subiektGT_", 0), 0u) << "a log file in /: " << nazwa;
+    if (nazwa.rfind("subiektGT_ODDZIAL#7_", 0) == 0) std::filesystem::remove(e.path());
+  }
 }
 
 TEST_F(FppCSTest, DetailedLogLeavesTheDatedFinalLog) {

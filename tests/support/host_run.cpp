@@ -107,11 +107,15 @@ std::vector<const TranscriptEntry*> HostRun::Named(const std::string& name) cons
 
 namespace {
 
-std::string HostCommand(const std::string& workDir, const std::string& arguments) {
-  return "cd '" + workDir + "' && SOLVO_WINDOWS_DIR='" + workDir +
-         "/windows' exec timeout --foreground 120 '" + SOLVO_HOST_PATH + "' run --importer '" +
-         IMPORTER_PATH + "' --transcript '" + workDir + "/transcript.jsonl' " + arguments + " >'" +
-         workDir + "/host.out' 2>&1 </dev/null";
+// A host still running after 120 s is asked to stop. With `killAfter` it is
+// killed 10 s after it was asked to stop (by the time limit or a signal):
+// one waiting for an importer that does not stop must not hang the test.
+std::string HostCommand(const std::string& workDir, const std::string& arguments,
+                        bool killAfter = true) {
+  return "cd '" + workDir + "' && SOLVO_WINDOWS_DIR='" + workDir + "/windows' exec timeout " +
+         (killAfter ? "--kill-after=10 " : "") + "--foreground 120 '" + SOLVO_HOST_PATH +
+         "' run --importer '" + IMPORTER_PATH + "' --transcript '" + workDir +
+         "/transcript.jsonl' " + arguments + " >'" + workDir + "/host.out' 2>&1 </dev/null";
 }
 
 HostRun Collect(const std::string& workDir, int status) {
@@ -128,7 +132,8 @@ HostRun Collect(const std::string& workDir, int status) {
   // end message, so a fault after it (at the importer's close, say) would
   // pass unseen; in a sanitizer build its report is here.
   for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                             "runtime error: ", "SUMMARY: UndefinedBehaviorSanitizer"}) {
+                             "runtime error: ", "SUMMARY: UndefinedBehaviorSanitizer",
+                             "WARNING: ThreadSanitizer"}) {
     if (run.out.find(report) != std::string::npos) {
       ADD_FAILURE() << "a sanitizer report in the run's output:\n" << run.out;
       break;
@@ -151,12 +156,61 @@ HostRun RunHost(const std::string& workDir, const std::string& arguments) {
   return Collect(workDir, status);
 }
 
+BackgroundHostRun::BackgroundHostRun(const std::string& workDir, const std::string& arguments)
+    : workDir_(workDir) {
+  std::filesystem::create_directories(workDir);
+  std::filesystem::remove(workDir + "/transcript.jsonl");
+  const std::string command = HostCommand(workDir, arguments);
+  pid_ = fork();
+  if (pid_ == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("cannot start solvo-host");
+}
+
+BackgroundHostRun::~BackgroundHostRun() {
+  if (pid_ <= 0 || ended_) return;
+  // timeout passes SIGTERM on to the host, which stops its importer.
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    usleep(100'000);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool BackgroundHostRun::WaitForTranscript(const std::string& text) {
+  const auto holds = [&] {
+    return ReadFile(workDir_ + "/transcript.jsonl").find(text) != std::string::npos;
+  };
+  for (int i = 0; i < 600; ++i) {
+    if (holds()) return true;
+    if (pid_ <= 0 || ended_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+      return holds();
+    }
+    usleep(100'000);
+  }
+  return false;
+}
+
+HostRun BackgroundHostRun::Finish() {
+  if (pid_ > 0 && !ended_) waitpid(pid_, &status_, 0);
+  pid_ = -1;
+  return Collect(workDir_, status_);
+}
+
 HostRun RunHostInterrupted(const std::string& workDir, const std::string& arguments,
                            const std::string& trigger,
                            const std::function<void()>& afterInterrupt) {
   std::filesystem::create_directories(workDir);
   std::filesystem::remove(workDir + "/transcript.jsonl");
-  const std::string command = HostCommand(workDir, arguments);
+  // The test's interrupt is the host's first; the time limit's would be the
+  // second, on which the host kills its importer and ends.
+  const std::string command = HostCommand(workDir, arguments, false);
   const pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

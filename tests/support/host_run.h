@@ -2,6 +2,8 @@
 // against a Solvo database and drives it; the test reads the transcript.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +43,29 @@ HostRun RunHost(const std::string& workDir, const std::string& arguments);
 HostRun RunHostInterrupted(const std::string& workDir, const std::string& arguments,
                            const std::string& trigger,
                            const std::function<void()>& afterInterrupt = {});
+
+// solvo-host started in the background, for a test that acts while the run
+// goes on. The arguments and the work directory are those of RunHost.
+class BackgroundHostRun {
+ public:
+  BackgroundHostRun(const std::string& workDir, const std::string& arguments);
+  // A host still running is killed.
+  ~BackgroundHostRun();
+  BackgroundHostRun(const BackgroundHostRun&) = delete;
+  BackgroundHostRun& operator=(const BackgroundHostRun&) = delete;
+
+  // Waits until the transcript holds `text`; false when the host ended
+  // without it or a minute went by.
+  bool WaitForTranscript(const std::string& text);
+  // Waits for the host's end (it limits itself to 120 s) and collects the run.
+  HostRun Finish();
+
+ private:
+  std::string workDir_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
 
 // One transcript line parsed (only the keys the transcript writes).
 TranscriptEntry ParseTranscriptLine(const std::string& line);

@@ -11,6 +11,12 @@ std::string ParametryProcedury(SolvoTestDb& solvo, const std::string& procedura)
       procedura + "' ORDER BY RDB$PARAMETER_TYPE DESC, RDB$PARAMETER_NUMBER)");
 }
 
+std::string SondaProcedury::Nazwy(const std::string& wyjscia) const {
+  std::string nazwy = wyjscia;
+  for (const TParametr& p : parametry_) nazwy += std::string(",") + p.nazwa;
+  return nazwy;
+}
+
 std::string SondaProcedury::Tabela() const {
   return "CREATE TABLE " + tabela_ + " (NR INTEGER, TEKST VARCHAR(500), LICZBA DOUBLE PRECISION)";
 }
@@ -18,12 +24,12 @@ std::string SondaProcedury::Tabela() const {
 std::string SondaProcedury::Wejscia() const {
   std::string wejscia;
   for (const TParametr& p : parametry_) {
-    const char* typ = p.rodzaj == 'T'   ? "VARCHAR(500)"
-                      : p.rodzaj == 'B' ? "BLOB SUB_TYPE TEXT"
-                      : p.rodzaj == 'S' ? "SMALLINT"
-                      : p.rodzaj == 'F' ? "DOUBLE PRECISION"
-                      : p.rodzaj == 'D' ? "DATE"
-                                        : "INTEGER";
+    const char* typ = p.rodzaj == 'T'                      ? "VARCHAR(500)"
+                      : p.rodzaj == 'B'                    ? "BLOB SUB_TYPE TEXT"
+                      : p.rodzaj == 'S'                    ? "SMALLINT"
+                      : p.rodzaj == 'F'                    ? "DOUBLE PRECISION"
+                      : p.rodzaj == 'D' || p.rodzaj == 'E' ? "DATE"
+                                                           : "INTEGER";
     wejscia += std::string(wejscia.empty() ? "" : ", ") + p.nazwa + " " + typ;
   }
   return wejscia;
@@ -37,7 +43,8 @@ std::string SondaProcedury::Zapisy() const {
     zapisy += "INSERT INTO " + tabela_ + " VALUES (" + std::to_string(nr++) + ", " +
               (p.rodzaj == 'T' || p.rodzaj == 'B' ? "CAST(" + wartosc + " AS VARCHAR(500)), NULL"
                : p.rodzaj == 'D'                  ? "NULL, IIF(" + wartosc + " IS NULL, 0, 1)"
-                                                  : "NULL, " + wartosc) +
+               : p.rodzaj == 'E' ? "NULL, " + wartosc + " - CAST('1899-12-30' AS DATE)"
+                                 : "NULL, " + wartosc) +
               "); ";
   }
   return zapisy;

@@ -13,7 +13,8 @@
 namespace testing_support {
 
 // One input of a procedure, by its name and kind: T text, B text blob,
-// S smallint, I integer, F double, D date.
+// S smallint, I integer, F double, D date (recorded as sent or not), E date
+// (recorded as its days since 30 December 1899).
 struct TParametr {
   const char* nazwa;
   char rodzaj;
@@ -30,13 +31,17 @@ class SondaProcedury {
   SondaProcedury(std::span<const TParametr> parametry, std::string tabela, int pierwszy)
       : parametry_(parametry), tabela_(std::move(tabela)), pierwszy_(pierwszy) {}
 
+  // The names the procedure it stands for declares: `wyjscia` (its outputs,
+  // joined by commas) followed by the inputs, as ParametryProcedury gives
+  // them.
+  std::string Nazwy(const std::string& wyjscia) const;
   // The statement that makes the table (NR, TEKST, LICZBA).
   std::string Tabela() const;
   // The inputs' declarations, for the procedure's head.
   std::string Wejscia() const;
   // The statements, for the procedure's body, that write each input: a text
-  // in TEKST, a number in LICZBA, a date as 1 in LICZBA when given, 0 when
-  // NULL.
+  // in TEKST, a number in LICZBA, a date of kind D as 1 in LICZBA when
+  // given, 0 when NULL, one of kind E as its day count in LICZBA.
   std::string Zapisy() const;
 
   // Expects the recorded rows to be exactly `teksty` and `liczby` by row

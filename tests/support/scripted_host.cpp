@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <stdexcept>
 
@@ -28,7 +29,8 @@ std::string ResolvedPath(const std::string& path) {
 
 }  // namespace
 
-ScriptedHost::ScriptedHost(const std::string& workDir, const std::string& connectString) {
+ScriptedHost::ScriptedHost(const std::string& workDir, const std::string& connectString,
+                           Mode mode) {
   std::filesystem::create_directories(workDir);
   if (const char* previous = std::getenv("SOLVO_WINDOWS_DIR")) previousWindowsDir_ = previous;
   // The importer inherits it.
@@ -37,16 +39,16 @@ ScriptedHost::ScriptedHost(const std::string& workDir, const std::string& connec
   std::promise<win::Handle> created;
   std::future<win::Handle> handle = created.get_future();
   loopThread_ = std::thread([this, &created] {
-    std::unique_ptr<win::Window> window;
     try {
-      window = std::make_unique<win::Window>(
+      hostWindow_ = std::make_unique<win::Window>(
           loop_, "scripted-host", [this](const win::Message& m) { return OnMessage(m); });
     } catch (...) {
       created.set_exception(std::current_exception());
       return;
     }
-    created.set_value(window->GetHandle());
+    created.set_value(hostWindow_->GetHandle());
     loop_.Run();
+    hostWindow_.reset();
   });
   try {
     window_ = handle.get();
@@ -58,9 +60,23 @@ ScriptedHost::ScriptedHost(const std::string& workDir, const std::string& connec
   const std::string importer = ResolvedPath(IMPORTER_PATH);
   const std::string id = "scripted-" + std::to_string(getpid());
   const host::DbName db = host::SplitDbName(connectString);
-  importer_ = std::make_unique<host::ImporterProcess>(
-      importer, std::vector<std::string>{"-wrotka", "-ID=" + id, "-DBHOST=" + db.host,
-                                         "-DBPATH=" + db.path, "-DBFILE=" + db.file});
+  const std::vector<std::string> args{"-wrotka", "-ID=" + id, "-DBHOST=" + db.host,
+                                      "-DBPATH=" + db.path, "-DBFILE=" + db.file};
+  if (mode == Mode::kDebug) {
+    // The importer looks for its marker in the directory it starts in.
+    std::ofstream(workDir + "/debug_import.txt") << "";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(workDir);
+    try {
+      importer_ = std::make_unique<host::ImporterProcess>(importer, args);
+    } catch (...) {
+      std::filesystem::current_path(before);
+      throw;
+    }
+    std::filesystem::current_path(before);
+  } else {
+    importer_ = std::make_unique<host::ImporterProcess>(importer, args);
+  }
   const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
   while ((importerWindow_ = win::FindWindow(importer + "#" + id)) == 0) {
     if (const auto status = importer_->Poll())
@@ -145,6 +161,16 @@ std::vector<std::string> ScriptedHost::LogLines() const {
 }
 
 std::optional<host::ExitStatus> ScriptedHost::Status() { return importer_->Poll(); }
+
+void ScriptedHost::CloseWindow() {
+  std::promise<void> closed;
+  std::future<void> done = closed.get_future();
+  loop_.Post([this, &closed] {
+    hostWindow_.reset();
+    closed.set_value();
+  });
+  done.wait();
+}
 
 host::ExitStatus ScriptedHost::WaitForExit() {
   const auto deadline = std::chrono::steady_clock::now() + kWaitBound;

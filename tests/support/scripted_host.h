@@ -24,11 +24,17 @@ namespace testing_support {
 
 class ScriptedHost {
  public:
+  // How the importer is started: as the host starts it, or in debug mode
+  // (a marker file in its working directory, `workDir`), in which it never
+  // closes itself for want of a START.
+  enum class Mode { kNormal, kDebug };
+
   // Starts the importer with the host's switches for the Solvo database
   // `connectString` ("localhost:/dir/crm.fdb") and finds its window. The
   // windows of both sides live in `workDir`/windows. Raises
   // std::runtime_error when the importer's window does not appear.
-  ScriptedHost(const std::string& workDir, const std::string& connectString);
+  ScriptedHost(const std::string& workDir, const std::string& connectString,
+               Mode mode = Mode::kNormal);
   // An importer still running is killed.
   ~ScriptedHost();
   ScriptedHost(const ScriptedHost&) = delete;
@@ -51,6 +57,10 @@ class ScriptedHost {
 
   // The importer's status; nullopt while it runs.
   std::optional<host::ExitStatus> Status();
+  pid_t ImporterPid() const { return importer_->Pid(); }
+  // Takes this host's window away, as a host that dies does; later messages
+  // from the importer find no window.
+  void CloseWindow();
   // Waits for the importer's end; after a minute it is killed.
   host::ExitStatus WaitForExit();
 
@@ -59,6 +69,7 @@ class ScriptedHost {
 
   std::optional<std::string> previousWindowsDir_;
   win::MessageLoop loop_;
+  std::unique_ptr<win::Window> hostWindow_;  // the loop thread's
   std::thread loopThread_;
   win::Handle window_ = 0;
   std::unique_ptr<host::ImporterProcess> importer_;

@@ -75,4 +75,32 @@ std::string SolvoTestDb::Scalar(const std::string& select) {
   return q.Eof() ? std::string() : q.Field(0).AsString();
 }
 
+std::vector<std::string> SolvoTestDb::Column(const std::string& select) {
+  fb::Transaction t(&Admin(), fb::EndAction::Commit);
+  t.options = fb::TransactionOptions::ReadCommittedNoWait();
+  fb::Query q(&Admin(), &t);
+  q.SetParamCheck(false);
+  q.SetSqlText(select);
+  std::vector<std::string> column;
+  for (q.Open(); !q.Eof(); q.Next()) column.push_back(q.Field(0).AsString());
+  return column;
+}
+
+std::vector<std::string> SolvoTestDb::SourceDocuments() {
+  std::vector<std::string> documents;
+  for (const char* select : {
+           "SELECT 'FH ' || I.IDOUT FROM IMPEKSP I JOIN FAKHEAD F ON F.ID = I.IDLICZ "
+           "WHERE I.IDTABELI = 4 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
+           "SELECT 'FD ' || I.IDOUT FROM IMPEKSP I JOIN FAKDETAIL D ON D.ID = I.IDLICZ "
+           "WHERE I.IDTABELI = 3 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
+           "SELECT 'FW ' || I.IDOUT || '/' || W.IDTABELIOUT FROM IMPEKSP I "
+           "JOIN FAKWPLATY W ON W.ID = I.IDLICZ "
+           "WHERE I.IDTABELI = 5 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
+       }) {
+    const auto rows = Column(select);
+    documents.insert(documents.end(), rows.begin(), rows.end());
+  }
+  return documents;
+}
+
 }  // namespace testing_support

@@ -27,6 +27,12 @@ class SolvoTestDb {
   void Execute(const std::vector<std::string>& statements);
   // The first column of the first row of a select, as text ("" when none).
   std::string Scalar(const std::string& select);
+  // The first column of every row of a select, as text.
+  std::vector<std::string> Column(const std::string& select);
+  // What Solvo holds from Subiekt GT (source version 1), by source id:
+  // "FH id" for the invoices, "FD id" for their lines, "FW id/side" for the
+  // payments, each kind sorted.
+  std::vector<std::string> SourceDocuments();
   // A connection as the server administrator, opened on first use.
   fb::Database& Admin();
 

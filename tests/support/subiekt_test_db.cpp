@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,25 @@ void SubiektTestDb::Execute(const std::string& sql) {
   std::ofstream(file) << sql << "\n";
   Run("runuser -u postgres -- psql -q -v ON_ERROR_STOP=1 -d " + dsn_ + " -f " + file +
       " >/dev/null");
+}
+
+std::vector<std::string> SubiektTestDb::Change(const std::string& options) {
+  const std::string command =
+      std::string(SOURCE_DIR) + "/scripts/subiekt-db change " + dsn_ + " " + options;
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) throw std::runtime_error("cannot run: " + command);
+  std::vector<std::string> lines;
+  std::string line;
+  for (int c; (c = std::fgetc(out)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (pclose(out) != 0) throw std::runtime_error("failed: " + command);
+  return lines;
 }
 
 void SubiektTestDb::AddDataSource(const std::string& dsn, const std::string& database) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,6 +20,10 @@ class SubiektTestDb {
   const std::string& Dsn() const { return dsn_; }
   // Runs SQL on the stand-in as PostgreSQL's superuser.
   void Execute(const std::string& sql);
+  // Changes the stand-in as a user would between two runs (scripts/subiekt-db
+  // change with these options) and returns the lines it printed, one per
+  // change.
+  std::vector<std::string> Change(const std::string& options);
   // Adds a data source of its own pointing to another database.
   static void AddDataSource(const std::string& dsn, const std::string& database);
 

@@ -364,6 +364,106 @@ TEST_F(MessagesTest, TextArrivesUnderItsAtomWithItsLengthInCharacters) {
   EXPECT_EQ(receiver.NextReport(200ms), "");
 }
 
+// The receiver's resident memory, from the kernel's own count.
+std::int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0;
+  std::int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Message 1 carries a text and answers its atom; message 2 asks whether the
+// atom in its wParam still holds a text; message 3 asks for the memory in use.
+TEST_F(MessagesTest, ReceivedTextsAreFreedOnceTheirHandlerHasRun) {
+  Receiver receiver("Receiver", [](const win::Message& m) -> std::int64_t {
+    if (m.msg == 1) return m.wParam;
+    if (m.msg == 2) Report(win::GetAtomText(m.wParam) ? "kept" : "freed");
+    if (m.msg == 3) Report(std::to_string(ResidentBytes()));
+    return 0;
+  });
+  ASSERT_NE(receiver.handle(), 0);
+  const std::string mebibyte(win::wire::kMaxTextBytes, 'x');
+  const auto atom = win::SendTextMessage(receiver.handle(), 1, mebibyte);
+  ASSERT_TRUE(atom.has_value());
+  ASSERT_TRUE(win::SendMessage(receiver.handle(), 2, *atom, 0).has_value());
+  EXPECT_EQ(receiver.NextReport(), "freed");
+
+  ASSERT_TRUE(win::SendMessage(receiver.handle(), 3, 0, 0).has_value());
+  const std::int64_t before = std::stoll(receiver.NextReport());
+  for (int i = 1; i < 300; ++i) {
+    ASSERT_TRUE(win::SendTextMessage(receiver.handle(), 1, mebibyte).has_value()) << i;
+  }
+  ASSERT_TRUE(win::SendMessage(receiver.handle(), 3, 0, 0).has_value());
+  const std::int64_t after = std::stoll(receiver.NextReport());
+  // Kept, the 299 texts would take 299 MiB.
+  EXPECT_LT(after - before, std::int64_t{64} << 20) << before << " -> " << after;
+}
+
+TEST_F(MessagesTest, APeerThatKeepsStallingHoldsTheWindowOnlySoLong) {
+  Receiver receiver("Receiver", Sum);
+  ASSERT_NE(receiver.handle(), 0);
+  const std::string frame = win::wire::EncodeFrame({win::wire::Kind::kSend, 1, 5, 0, "tekst"});
+  constexpr int kStalled = 12;
+  std::vector<int> stalled;
+  for (int i = 0; i < kStalled; ++i) {
+    const int raw = RawConnect(receiver.handle());
+    ASSERT_EQ(send(raw, frame.data(), 20, MSG_NOSIGNAL), 20);
+    stalled.push_back(raw);
+  }
+  // Waited for 2 s each, the stalled frames ahead of it would keep this
+  // message from its handler for 24 s.
+  EXPECT_EQ(win::SendMessage(receiver.handle(), 1, 21, 21, 12s), 42);
+  for (const int raw : stalled) close(raw);
+  const std::string errors = receiver.Errors();
+  std::size_t discarded = 0;
+  for (std::size_t at = 0;
+       (at = errors.find("discarded frame: no whole frame", at)) != std::string::npos; ++at) {
+    ++discarded;
+  }
+  EXPECT_EQ(discarded, static_cast<std::size_t>(kStalled)) << errors;
+}
+
+TEST_F(MessagesTest, FailedSendSaysWhetherTheWindowIsGone) {
+  Receiver answering("Answering", Sum);
+  Receiver stuck("Stuck", [](const win::Message&) {
+    std::this_thread::sleep_for(60s);
+    return std::int64_t{1};
+  });
+  // Its process ends while it handles the message.
+  Receiver dying("Dying", [](const win::Message&) -> std::int64_t { _exit(0); });
+  Receiver killed("Killed", Sum);
+  const win::Handle killedHandle = killed.handle();
+  killed.Kill();
+  win::MessageLoop loop;
+  win::Handle destroyedHandle = 0;
+  {
+    win::Window destroyed(loop, "Destroyed", Sum);
+    destroyedHandle = destroyed.GetHandle();
+  }
+  const struct {
+    const char* name;
+    win::Handle handle;
+    win::SendFailure expected;
+  } cases[] = {
+      {"answering", answering.handle(), win::SendFailure::kNone},
+      {"stuck", stuck.handle(), win::SendFailure::kNoAnswer},
+      {"dying", dying.handle(), win::SendFailure::kNoWindow},
+      {"killed", killedHandle, win::SendFailure::kNoWindow},
+      {"destroyed", destroyedHandle, win::SendFailure::kNoWindow},
+      {"no handle", 0, win::SendFailure::kNoWindow},
+  };
+  for (const auto& c : cases) {
+    win::SendFailure failure = win::SendFailure::kNoAnswer;
+    const auto result = win::SendMessage(c.handle, 1, 1, 1, 500ms, &failure);
+    EXPECT_EQ(result.has_value(), c.expected == win::SendFailure::kNone) << c.name;
+    EXPECT_EQ(failure, c.expected) << c.name;
+    failure = win::SendFailure::kNoAnswer;
+    win::SendTextMessage(c.handle, 1, "tekst", 500ms, &failure);
+    EXPECT_EQ(failure, c.expected) << c.name << " (text)";
+  }
+}
+
 TEST_F(MessagesTest, PostReturnsWithoutWaitingForTheHandler) {
   Receiver receiver("Receiver", [](const win::Message& m) {
     if (m.msg == 1) std::this_thread::sleep_for(3s);
