@@ -49,6 +49,7 @@ std::string Trimmed(const std::string& s) {
 }
 
 std::string TableOf(const std::string& procedure) { return "BW_" + procedure; }
+std::string OriginalOf(const std::string& procedure) { return procedure + "__ORYG"; }
 
 std::string Declarations(const std::vector<ProcedureParameter>& list) {
   std::string text;
@@ -63,6 +64,12 @@ std::string Names(const std::vector<ProcedureParameter>& list, const std::string
   return text;
 }
 
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
 void Execute(fb::Database& db, const std::string& statement) {
   fb::Transaction t(&db, fb::EndAction::Rollback);
   fb::Query q(&db, &t);
@@ -70,6 +77,15 @@ void Execute(fb::Database& db, const std::string& statement) {
   q.SetSqlText(statement);
   q.ExecSQL();
   t.Commit();
+}
+
+std::string Scalar(fb::Database& db, const std::string& select) {
+  fb::Transaction t(&db, fb::EndAction::Rollback);
+  fb::Query q(&db, &t);
+  q.SetParamCheck(false);
+  q.SetSqlText(select);
+  q.Open();
+  return q.Eof() ? std::string() : q.Field(0).AsString();
 }
 
 }  // namespace
@@ -95,21 +111,68 @@ ProcedureParameters ReadProcedureParameters(fb::Database& db, const std::string&
   return result;
 }
 
-void InstallRecorder(fb::Database& db, const std::string& procedure) {
-  const ProcedureParameters p = ReadProcedureParameters(db, procedure);
-  const std::string table = TableOf(procedure);
-  Execute(db,
-          "CREATE TABLE " + table + " (BW_NR INTEGER NOT NULL, " + Declarations(p.inputs) + ")");
-  Execute(db, "CREATE GENERATOR G" + table);
-  Execute(db, "CREATE OR ALTER PROCEDURE " + procedure + " (" + Declarations(p.inputs) +
-                  ") RETURNS (" + Declarations(p.outputs) + ") AS BEGIN INSERT INTO " + table +
-                  " (BW_NR, " + Names(p.inputs, "") + ") VALUES (GEN_ID(G" + table + ", 1), " +
-                  Names(p.inputs, ":") + "); END");
+void InstallRecorders(fb::Database& db, const std::vector<std::string>& procedures) {
+  Execute(db, "CREATE GENERATOR G_BW");
+  for (const std::string& procedure : procedures) {
+    const ProcedureParameters p = ReadProcedureParameters(db, procedure);
+    const std::string source =
+        Scalar(db, "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = " +
+                       Quoted(procedure));
+    const std::string heading =
+        " (" + Declarations(p.inputs) + ") RETURNS (" + Declarations(p.outputs) + ") AS ";
+    Execute(db, "CREATE PROCEDURE " + OriginalOf(procedure) + heading + source);
+    const std::string table = TableOf(procedure);
+    Execute(db, "CREATE TABLE " + table + " (BW_NR INTEGER NOT NULL, BW_FAZA VARCHAR(20), " +
+                    Declarations(p.inputs) + ")");
+    Execute(db, "CREATE INDEX " + table + "_NR ON " + table + " (BW_NR)");
+    Execute(db, "CREATE OR ALTER PROCEDURE " + procedure + heading + "BEGIN INSERT INTO " + table +
+                    " (BW_NR, BW_FAZA, " + Names(p.inputs, "") +
+                    ") VALUES (GEN_ID(G_BW, 1), RDB$GET_CONTEXT('USER_SESSION', 'BW_FAZA'), " +
+                    Names(p.inputs, ":") + "); EXECUTE PROCEDURE " + OriginalOf(procedure) + " (" +
+                    Names(p.inputs, ":") + ") RETURNING_VALUES " + Names(p.outputs, ":") + "; END");
+  }
 }
 
-std::string RecordedCallsSelect(fb::Database& db, const std::string& procedure) {
+std::string MarkPassStatement(const std::string& pass) {
+  return "SELECT RDB$SET_CONTEXT('USER_SESSION', 'BW_FAZA', " + Quoted(pass) +
+         ") FROM RDB$DATABASE";
+}
+
+unsigned LongestRecordedText(fb::Database& db, const std::string& procedure) {
+  unsigned longest = 1;
+  for (const ProcedureParameter& p : ReadProcedureParameters(db, procedure).inputs) {
+    if (p.type != "BLOB SUB_TYPE 1") continue;
+    const std::string length =
+        Scalar(db, "SELECT MAX(OCTET_LENGTH(" + p.name + ")) FROM " + TableOf(procedure));
+    if (!length.empty()) longest = std::max(longest, static_cast<unsigned>(std::stoul(length)));
+  }
+  return longest;
+}
+
+std::pair<std::int64_t, std::int64_t> RecordedRange(fb::Database& db,
+                                                    const std::vector<std::string>& procedures,
+                                                    const std::string& pass) {
+  std::pair<std::int64_t, std::int64_t> range{1, 0};
+  bool any = false;
+  for (const std::string& procedure : procedures) {
+    const std::string where = " FROM " + TableOf(procedure) + " WHERE BW_FAZA = " + Quoted(pass);
+    const std::string first = Scalar(db, "SELECT MIN(BW_NR)" + where);
+    if (first.empty()) continue;
+    const std::int64_t from = std::stoll(first);
+    const std::int64_t to = std::stoll(Scalar(db, "SELECT MAX(BW_NR)" + where));
+    range = any ? std::pair{std::min(range.first, from), std::max(range.second, to)}
+                : std::pair{from, to};
+    any = true;
+  }
+  return range;
+}
+
+std::string RecordedCallsSelect(fb::Database& db, const std::string& procedure,
+                                const std::string& pass, std::int64_t from, std::int64_t to) {
   const ProcedureParameters p = ReadProcedureParameters(db, procedure);
-  return "SELECT " + Names(p.inputs, "") + " FROM " + TableOf(procedure) + " ORDER BY BW_NR";
+  return "SELECT BW_NR, " + Names(p.inputs, "") + " FROM " + TableOf(procedure) +
+         " WHERE BW_FAZA = " + Quoted(pass) + " AND BW_NR BETWEEN " + std::to_string(from) +
+         " AND " + std::to_string(to) + " ORDER BY BW_NR";
 }
 
 }  // namespace bench

@@ -1,14 +1,22 @@
 #include "bench/importer_pass.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <functional>
 #include <stdexcept>
 
 #include "app/formaty_procesu.h"
-#include "importcore/komunikaty_okna.h"
+#include "bench/call_recorder.h"
 #include "importcore/kanal_hosta.h"
+#include "importcore/komunikaty_okna.h"
+#include "platform/firebird/query.h"
 #include "platform/odbc/query.h"
+#include "subiektgt/dm_import_subiekt.h"
 #include "subiektgt/kontrahenci.h"
 #include "subiektgt/th_subiekt_imp.h"
 #include "subiektgt/towary.h"
+#include "targetdb/dm_zq.h"
 
 namespace bench {
 namespace {
@@ -28,9 +36,40 @@ class LogKeepingChannel : public TKanalHosta {
   std::vector<std::string>& lines_;
 };
 
+// Products, customers, contact persons, sales and purchase documents.
+constexpr std::int32_t kOpcjeImportu = 2 | 4 | 8 | 16 | 32;
+
+// How the import thread runs each pass, and the source query it reads.
+struct Pass {
+  Phase phase;
+  void (*run)(TThSubiektImp&);
+  odbc::Query TDMImportSubiekt::*source;
+};
+constexpr Pass kPasses[] = {
+    {Phase::Products, [](TThSubiektImp& t) { t.ImportujTowary(-1); }, &TDMImportSubiekt::qTW},
+    {Phase::Customers, [](TThSubiektImp& t) { t.ImportujKontrahentow(-1); },
+     &TDMImportSubiekt::qKH},
+    {Phase::Contacts, [](TThSubiektImp& t) { t.ImportujKontakty(-1); }, &TDMImportSubiekt::qKO},
+    {Phase::InvoiceHeaders, [](TThSubiektImp& t) { t.ImportujFakHead(); }, &TDMImportSubiekt::qFH},
+    {Phase::InvoiceLines, [](TThSubiektImp& t) { t.ImportujFakDetail(-1); },
+     &TDMImportSubiekt::qFD},
+    {Phase::Payments, [](TThSubiektImp& t) { t.ImportujFakWplaty(-1); }, &TDMImportSubiekt::qFW},
+};
+
+const Pass& PassOf(Phase phase) {
+  for (const Pass& p : kPasses) {
+    if (p.phase == phase) return p;
+  }
+  throw std::logic_error("no such pass");
+}
+
+const std::string kRowCount = "  Rekordów do analizy: ";
+
 }  // namespace
 
-ImporterRun::ImporterRun(const std::string& solvoPath, const std::string& dsn) {
+ImporterRun::ImporterRun(const std::string& solvoPath, const std::string& dsn,
+                         const std::string& logDir)
+    : logDir_(logDir) {
   UstawFormatyProcesu();
   const std::size_t slash = solvoPath.rfind('/');
   dmzq_ = std::make_unique<TDMZQ>(
@@ -47,42 +86,77 @@ ImporterRun::ImporterRun(const std::string& solvoPath, const std::string& dsn) {
   opcje_.Serwer = dsn;
   opcje_.Login = "subiekt";
   opcje_.Haslo = "subiekt";
-  opcje_.Katalog1 = "/tmp/";
-  opcje_.OpcjeImportu = 2 | 4;
-  opcje_.AnalizaTowarow = true;
-  opcje_.AnalizaKontrahentow = true;
+  opcje_.Katalog1 = logDir;
+  DekodujOpcje(0, kOpcjeImportu, 0, opcje_);
   std::string blad;
   if (!dmImport_->PolaczZSubiektem(opcje_, blad, {}))
     throw std::runtime_error("cannot connect to " + dsn + ": " + blad);
 }
 
-PassResult ImporterRun::Pass(Phase phase) {
-  PassResult result;
-  TThSubiektImp watek(550, std::make_unique<LogKeepingChannel>(result.logLines), *dmzq_,
+ImporterRun::~ImporterRun() = default;
+
+void ImporterRun::MarkPass(const PhaseInfo& phase) {
+  fb::Transaction t(&dmzq_->BazaDanych, fb::EndAction::Commit);
+  fb::Query q(&dmzq_->BazaDanych, &t);
+  q.SetParamCheck(false);
+  q.SetSqlText(MarkPassStatement(phase.name));
+  q.Open();
+  q.Close();
+}
+
+ImportResult ImporterRun::FullImport(bool sources) {
+  std::vector<std::string> lines;
+  TThSubiektImp watek(kOperacjaPelnyImport, std::make_unique<LogKeepingChannel>(lines), *dmzq_,
                       *dmImport_);
   watek.Opcje = opcje_;
   watek.IdOddzialu = opcje_.IdOddzialu;
-  const Stopwatch stopwatch;
-  const int wynik =
-      phase == Phase::Products ? watek.ImportujTowary(-1) : watek.ImportujKontrahentow(-1);
-  result.time = stopwatch.Read();
-  for (const std::string& line : result.logLines) {
-    if (line.rfind("error: ", 0) == 0) throw std::runtime_error("the pass failed: " + line);
+  watek.StartTick = LicznikTaktow();
+  ImportResult result;
+  const Stopwatch whole;
+  watek.UstawCache();
+  watek.SprawdzKontrahentaDomyslnego();
+  watek.UstalTypyDokumentow();
+  watek.ImportujMagazyny();
+  for (const PhaseInfo& phase : kPhases) {
+    MarkPass(phase);
+    const std::size_t from = lines.size();
+    const Stopwatch stopwatch;
+    PassOf(phase.phase).run(watek);
+    PassResult pass{&phase, 0, stopwatch.Read(), {}};
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.rfind("error: ", 0) == 0) throw std::runtime_error("the import failed: " + line);
+      if (line.rfind(kRowCount, 0) == 0) pass.rows = std::stoul(line.substr(kRowCount.size()));
+      if (line.rfind("  Nowych: ", 0) == 0 || line.find("/s") != std::string::npos)
+        pass.summary.push_back(line);
+    }
+    result.passes.push_back(std::move(pass));
+    watek.ZapiszLog(true);
   }
-  (void)wynik;
-  return result;
-}
+  result.time = whole.Read();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  result.peakKilobytes = usage.ru_maxrss;
+  if (!sources) return result;
 
-Elapsed ImporterRun::SourceRead(Phase phase) {
-  odbc::Query q(&dmImport_->DB_Subiekt);
-  q.SetSqlText(phase == Phase::Products ? ZapytanieTowarow({}, false)
-                                        : ZapytanieKontrahentow(false));
-  const Stopwatch stopwatch;
-  q.Open();
-  q.FetchAll();
-  const Elapsed time = stopwatch.Read();
-  q.Close();
-  return time;
+  // The whole-pass texts: the document passes' queries still hold theirs;
+  // products and customers were last asked for one record on demand.
+  TDMImportSubiekt& dm = *dmImport_;
+  (dm.*PassOf(Phase::Products).source).SetSqlText(ZapytanieTowarow(watek.WybraneMagazyny, false));
+  (dm.*PassOf(Phase::Customers).source).SetSqlText(ZapytanieKontrahentow(false));
+  for (const PhaseInfo& phase : kPhases) {
+    odbc::Query& q = dm.*PassOf(phase.phase).source;
+    const std::size_t before = mallinfo2().uordblks;
+    const Stopwatch stopwatch;
+    q.Open();
+    const int rows = q.FetchAll();
+    SourceRead read{&phase, static_cast<std::size_t>(rows), 0, stopwatch.Read()};
+    const std::size_t after = mallinfo2().uordblks;
+    read.bytes = after > before ? after - before : 0;
+    q.Close();
+    result.sources.push_back(read);
+  }
+  return result;
 }
 
 }  // namespace bench

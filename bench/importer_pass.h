@@ -1,37 +1,61 @@
-// The importer's own whole-base passes, run in this process the way the
-// import thread runs them, with the host's messages kept in memory.
+// The importer's own full import, run in this process the way the import
+// thread runs one (the preparation of a run, then each pass of kPhases in
+// order, in one thread object with one cache), with the host's messages kept
+// in memory. The benchmark runs it in a process of its own (bench/child.h),
+// so that its peak memory is the importer's alone.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/phases.h"
 #include "bench/stopwatch.h"
-#include "subiektgt/dm_import_subiekt.h"
-#include "targetdb/dm_zq.h"
+#include "importcore/opcje_gimp.h"
+
+class TDMZQ;
+class TDMImportSubiekt;
 
 namespace bench {
 
-enum class Phase { Products, Customers };
-
 struct PassResult {
+  const PhaseInfo* phase = nullptr;
+  std::size_t rows = 0;  // the pass's "Rekordów do analizy"
   Elapsed time;
-  std::vector<std::string> logLines;  // what the host would show
+  std::vector<std::string> summary;  // its summary and rate lines
+};
+
+struct SourceRead {
+  const PhaseInfo* phase = nullptr;
+  std::size_t rows = 0;
+  std::size_t bytes = 0;  // what the fetched rows take in memory
+  Elapsed time;
+};
+
+struct ImportResult {
+  Elapsed time;  // the whole import, the run's preparation included
+  std::vector<PassResult> passes;
+  long peakKilobytes = 0;  // the process's peak resident memory after it
+  std::vector<SourceRead> sources;
 };
 
 class ImporterRun {
  public:
   // Connects to the Solvo database file `solvoPath` on the local server and
-  // to the Subiekt GT data source `dsn`.
-  ImporterRun(const std::string& solvoPath, const std::string& dsn);
+  // to the Subiekt GT data source `dsn`; the working log goes to `logDir`.
+  ImporterRun(const std::string& solvoPath, const std::string& dsn, const std::string& logDir);
+  ~ImporterRun();
 
-  // One whole-base pass of a new run (empty cache and counters).
-  PassResult Pass(Phase phase);
-  // Only the pass's source query, fetched whole as the pass fetches it.
-  Elapsed SourceRead(Phase phase);
+  // A full import of a new run (empty cache). With `sources`, each pass's
+  // source query is then fetched whole once more, alone, as its pass
+  // fetched it, to see what its rows take in memory.
+  ImportResult FullImport(bool sources);
 
  private:
+  void MarkPass(const PhaseInfo& phase);
+
   TOpcjeGImp opcje_;
+  std::string logDir_;
   std::unique_ptr<TDMZQ> dmzq_;
   std::unique_ptr<TDMImportSubiekt> dmImport_;
 };

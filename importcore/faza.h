@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "importcore/konwencje_importu.h"
 #include "importcore/opcje_gimp.h"
+#include "importcore/procedura_fazy.h"
 
 // One line of a phase's outcome table: what an outcome code means to the
 // phase. A code the table does not list is neither counted nor logged and
@@ -93,6 +95,12 @@ class TFaza {
   virtual std::optional<int> PrzedWywolaniem(R& /*rekord*/) { return std::nullopt; }
   // Sends the record; returns the outcome and stores the Solvo id.
   virtual int Wywolaj(const R& rekord, std::int32_t& idSolvo) = 0;
+  // The procedure Wywolaj calls, for a phase whose Wywolaj is exactly one
+  // WywolajProcedure of its record (see ProceduraFazy) and whose rows do not
+  // look up, before their call, what the earlier rows of the same pass put
+  // in the cache: a whole pass may then send several rows in one round trip,
+  // with the same result. nullptr: one call per row.
+  virtual std::unique_ptr<TProceduraFazy<R>> Procedura() { return nullptr; }
   // The row's values, for its detailed-log and reject lines.
   virtual std::string Kolumny(const R& rekord, std::int32_t idSolvo) const = 0;
   // The text a refused row's reject line starts with: the outcome table's,

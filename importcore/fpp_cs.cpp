@@ -93,26 +93,37 @@ void TFppCS::Watek() {
 }
 
 void TFppCS::Loguj(const std::string& tekst) {
+  WyslijZalegle();
   BuforLogu.push_back(tekst);
   kanal_->WyslijTekst(WM_LOG_LINIA, DoAtomu(tekst));
 }
 
 void TFppCS::LogujOdrzut(const std::string& tekst) {
+  WyslijZalegle();
   BuforLogu.push_back("ODRZUT: " + tekst);
   if (!ListaOdrzutow.insert(tekst).second) return;
   kanal_->WyslijTekst(WM_LOG_ODRZUT, DoAtomu(tekst));
 }
 
-void TFppCS::LogujDoPliku(const std::string& tekst) { BuforLogu.push_back(tekst); }
-
-void TFppCS::LogujSzczegolowo(const std::string& tekst) {
-  if (Opcje.LogSzczegolowy) BuforLogu.push_back(tekst);
+void TFppCS::LogujDoPliku(const std::string& tekst) {
+  WyslijZalegle();
+  BuforLogu.push_back(tekst);
 }
 
-void TFppCS::ZglosBlad(const std::string& tekst) { kanal_->WyslijTekst(WM_BLAD, DoAtomu(tekst)); }
+void TFppCS::LogujSzczegolowo(const std::string& tekst) {
+  if (!Opcje.LogSzczegolowy) return;
+  WyslijZalegle();
+  BuforLogu.push_back(tekst);
+}
+
+void TFppCS::ZglosBlad(const std::string& tekst) {
+  WyslijZalegle();
+  kanal_->WyslijTekst(WM_BLAD, DoAtomu(tekst));
+}
 
 void TFppCS::PostepStart(int pozycja, int maksimum) {
   if (maksimum == 0) return;
+  WyslijZalegle();
   PostepPozycja = pozycja;
   PostepMaksimum = maksimum;
   PostepKrokCo = maksimum / 500;
@@ -120,12 +131,16 @@ void TFppCS::PostepStart(int pozycja, int maksimum) {
 }
 
 void TFppCS::PostepKrok() {
+  WyslijZalegle();
   ++PostepPozycja;
   if (PostepKrokCo == 0 || PostepPozycja % PostepKrokCo == 0 || PostepPozycja == PostepMaksimum)
     kanal_->Kolejkuj(WM_POSTEP, 2, PostepPozycja);
 }
 
-void TFppCS::OglosEtap(int kodEtapu) { kanal_->Kolejkuj(WM_ETAP, kodEtapu, 0); }
+void TFppCS::OglosEtap(int kodEtapu) {
+  WyslijZalegle();
+  kanal_->Kolejkuj(WM_ETAP, kodEtapu, 0);
+}
 
 std::string TFppCS::PrefiksLogu() const {
   for (const TPrefiks& p : kPrefiksyLogu) {
@@ -168,6 +183,7 @@ void TFppCS::ZapiszPlikLogu(const std::string& czescNazwy) {
 }
 
 void TFppCS::ZapiszLog(bool pracuje) {
+  WyslijZalegle();
   const std::int64_t uplynelo =
       static_cast<std::int64_t>(static_cast<std::uint32_t>(LicznikTaktow() - StartTick));
   const std::uint32_t ms = uplynelo > 0 ? static_cast<std::uint32_t>(uplynelo) : 0;

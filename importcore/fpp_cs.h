@@ -24,6 +24,7 @@
 
 #include "importcore/kanal_hosta.h"
 #include "importcore/opcje_gimp.h"
+#include "importcore/zalegle_wiersze.h"
 #include "platform/window/message_loop.h"
 
 class TFppCS {
@@ -53,6 +54,15 @@ class TFppCS {
   // Started and its end handler not run yet: the run may still be using the
   // modules it was given. Main thread.
   bool Dziala() const { return uruchomiony_ && !zakonczony_; }
+
+  // The rows held back by the whole pass that runs (nullptr: none). Every
+  // message to the host and every single-record import has them sent first,
+  // so that it comes after them as it would with one call per row; a
+  // message may therefore raise what sending them raises (TWierszPorzucony).
+  void UstawZalegle(TZalegleWiersze* zalegle) { zalegle_ = zalegle; }
+  void WyslijZalegle() {
+    if (zalegle_ != nullptr) zalegle_->Wyslij();
+  }
 
   // The run log and the messages to the host.
   void Loguj(const std::string& tekst);
@@ -109,6 +119,7 @@ class TFppCS {
   void WyslijKoniec(int wynik);
 
   std::unique_ptr<TKanalHosta> kanal_;
+  TZalegleWiersze* zalegle_ = nullptr;
   std::atomic<bool> przerwany_{false};
   std::atomic<bool> zakonczony_{false};
   bool uruchomiony_ = false;

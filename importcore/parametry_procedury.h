@@ -216,6 +216,24 @@ void SprawdzParametry(fb::StoredProc& procedura, const TOpisProcedury<R>& opis) 
   procedura.MarkChecked(&opis);
 }
 
+// Sets every input from the record by its position; `wejscie(i)` is the
+// i-th input.
+template <class R, class Wejscie>
+void UstawWejscia(const TOpisProcedury<R>& opis, const TKontekstWywolania& k, const R& rekord,
+                  Wejscie&& wejscie) {
+  for (std::size_t i = 0; i < opis.wejscia.size(); ++i)
+    UstawWartosc(wejscie(i), opis.wejscia[i].zrodlo, rekord, k);
+}
+
+// Stores the Solvo id and returns the outcome; `wyjscie(i)` is the i-th
+// output.
+template <class R, class Wyjscie>
+int OdczytajWyjscia(const TOpisProcedury<R>& opis, std::int32_t& idSolvo, Wyjscie&& wyjscie) {
+  idSolvo = wyjscie(static_cast<std::size_t>(opis.wyjscieId)).AsInteger();
+  if (opis.wyjscieWyniku < 0) return 0;
+  return wyjscie(static_cast<std::size_t>(opis.wyjscieWyniku)).AsInteger();
+}
+
 // Sets every input by its position and executes the procedure; for a
 // procedure whose outputs (if any) the caller does not read. Starts and
 // commits nothing; database errors pass through.
@@ -224,17 +242,17 @@ void WykonajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
                       const TKontekstWywolania& k, const R& rekord) {
   SprawdzParametry(procedura, opis);
   const std::size_t pierwszeWejscie = opis.wyjscia.size();
-  for (std::size_t i = 0; i < opis.wejscia.size(); ++i)
-    UstawWartosc(procedura.Params(pierwszeWejscie + i), opis.wejscia[i].zrodlo, rekord, k);
+  UstawWejscia(opis, k, rekord,
+               [&](std::size_t i) -> fb::Value& { return procedura.Params(pierwszeWejscie + i); });
   procedura.ExecProc();
 }
 
-// The same, then stores the Solvo id and returns the outcome.
+// The same, then stores the Solvo id and returns the outcome. The outputs
+// come first in the parameter list.
 template <class R>
 int WywolajProcedure(fb::StoredProc& procedura, const TOpisProcedury<R>& opis,
                      const TKontekstWywolania& k, const R& rekord, std::int32_t& idSolvo) {
   WykonajProcedure(procedura, opis, k, rekord);
-  idSolvo = procedura.Params(static_cast<std::size_t>(opis.wyjscieId)).AsInteger();
-  if (opis.wyjscieWyniku < 0) return 0;
-  return procedura.Params(static_cast<std::size_t>(opis.wyjscieWyniku)).AsInteger();
+  return OdczytajWyjscia(opis, idSolvo,
+                         [&](std::size_t i) -> const fb::Value& { return procedura.Params(i); });
 }

@@ -13,18 +13,42 @@
 // nor counted, nothing follows in the transaction that import has rolled
 // back, and the result is -1.
 //
+// A whole pass of a phase that names its procedure (TFaza::Procedura) sends
+// its rows several in one round trip (fb::ProcedureBlock) unless the run's
+// environment asks for one call per row (WierszyWBloku), and the run is the
+// same either way: each row is filled and prepared as it comes, then held
+// back; the held rows are sent, and accounted for one by one in their order
+// (counters, log and reject lines, cache, progress, the commit after every
+// 2000th), when the block is full, at a commit point, at the end, at a stop,
+// and before anything that must come after them: a message to the host, a
+// single-record import that is not answered from the cache, any other use
+// of the shared transaction. A row that fails in a block is called again on
+// its own, so that its error is the one a call of its own raises; the rows
+// before it have kept their work, the rows after it are dropped as they
+// would never have been reached. A row that cannot travel in a block (a
+// long text) is called on its own after the rows before it.
+//
 // Import thread only.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "importcore/bloki_wywolan.h"
 #include "importcore/faza.h"
 #include "importcore/fpp_cs.h"
 #include "importcore/import_cache.h"
 #include "importcore/transakcja_importu.h"
+#include "importcore/zalegle_wiersze.h"
 #include "importcore/zrodlo_wierszy.h"
+#include "platform/firebird/procedure_block.h"
+#include "platform/firebird/transaction.h"
 
 // What a phase runs against.
 struct TSrodowiskoFazy {
@@ -41,7 +65,7 @@ std::string LiniaPodsumowania(std::span<const TPozycjaPodsumowania> podsumowanie
                               const TLicznikiFazy& liczniki);
 
 template <class R>
-class TSilnikFazy {
+class TSilnikFazy final : private TZalegleWiersze {
  public:
   TSilnikFazy(TFaza<R>& faza, const TSrodowiskoFazy& s)
       : faza_(faza), opis_(faza.Opis()), s_(s), doCache_(opis_.listaCache >= 0 && faza.DoCache()) {}
@@ -53,23 +77,53 @@ class TSilnikFazy {
   const TLicznikiFazy& Liczniki() const { return liczniki_; }
 
  private:
-  // The row being handled, kept whole until it has been accounted for.
+  // A row being handled, kept whole until it has been accounted for.
   struct TWiersz {
     R rekord{};
     std::int64_t idZrodla = 0;
     std::int32_t idSolvo = -1;
     int kod = 0;
+    std::int64_t nr = 0;  // its number in the pass
+    bool wBloku = false;  // held for its call; otherwise its outcome is the phase's own
+  };
+  // While the pass holds rows back: whatever must come after them sends
+  // them first.
+  class TRejestracja {
+   public:
+    TRejestracja(TSilnikFazy& silnik, fb::Transaction* transakcja);
+    ~TRejestracja();
+    TRejestracja(const TRejestracja&) = delete;
+    TRejestracja& operator=(const TRejestracja&) = delete;
+
+   private:
+    TFppCS& watek_;
+    fb::Transaction* transakcja_;
+    std::function<void()> poprzednia_;
   };
 
   // The whole pass's query and rows; returns the milliseconds the rows took.
   std::uint32_t Wiersze();
   // Walks the fetched rows; true when it reached their end unstopped.
   bool Przejdz(bool calaBaza);
-  // Fills and sends the current row; false when the run was stopped by an
-  // on-demand import before the call.
-  bool Wyslij(bool calaBaza);
-  // Counts, logs, rejects and caches a sent row.
+  // Fills, prepares and sends (or holds back) the current row; false when
+  // the run was stopped before its call.
+  bool Przetworz(bool calaBaza);
+  // Takes the row into the block; false when it must go on its own.
+  bool Dolacz(TWiersz& w);
+  // Holds the row back, after those held before it; returns where it is.
+  TWiersz& Odloz(TWiersz& w, bool wBloku);
+  // Sends the rows held back and accounts for them in their order. A row's
+  // error passes through, with that row as the one being handled.
+  void WyslijOczekujace();
+  // TZalegleWiersze: the same, for whatever must come after those rows.
+  void Wyslij() override;
+  // Counts, logs, rejects and caches a row; in a whole pass also its
+  // progress step and the commit after every zatwierdzajCo-th row.
+  void Rozliczony(const TWiersz& w, bool calaBaza);
   void Rozlicz(const TWiersz& w);
+  // The error of the row being handled: the rows held back before it go
+  // first, and one of them failing is the error reported instead.
+  void BladWiersza(const std::exception& e) noexcept;
   void Blad(const std::exception& e) noexcept;
 
   TFaza<R>& faza_;
@@ -80,7 +134,17 @@ class TSilnikFazy {
   std::int64_t wiersze_ = 0;
   std::int32_t wynik_ = -1;
   TWiersz wiersz_;
+  TWiersz* biezacy_ = &wiersz_;  // the row an error concerns
   bool wierszRozpoczety_ = false;
+  // Several rows per round trip: the phase's procedure (null: one call per
+  // row), its block, and the rows held back in their order.
+  std::unique_ptr<TProceduraFazy<R>> procedura_;
+  std::unique_ptr<fb::ProcedureBlock> blok_;
+  std::size_t wierszyWBloku_ = 1;
+  std::vector<TWiersz> oczekujace_;
+  std::size_t liczbaOczekujacych_ = 0;
+  std::size_t wywolanWBloku_ = 0;
+  bool wysylanie_ = false;
 };
 
 // Runs `faza` for `id`: -1 for the whole pass, a source id for one record.
@@ -102,8 +166,10 @@ std::int32_t TSilnikFazy<R>::CalaBaza() {
       faza_.PoStarcie();
       if (!watek.Przerwany()) uplynelo = Wiersze();
     }
+  } catch (const TWierszPorzucony&) {
+    // A held row failed and its error has been reported.
   } catch (const std::exception& e) {
-    Blad(e);
+    BladWiersza(e);
   }
   s_.zrodlo.Zamknij();
   if (watek.Przerwany()) return wynik_;
@@ -135,6 +201,14 @@ std::uint32_t TSilnikFazy<R>::Wiersze() {
   watek.Loguj("  Rekordów do analizy: " + std::to_string(liczba));
   watek.LogujSzczegolowo(opis_.naglowekKolumn);
   const std::uint32_t start = LicznikTaktow();
+  wierszyWBloku_ = WierszyWBloku();
+  if (wierszyWBloku_ > 1) procedura_ = faza_.Procedura();
+  std::optional<TRejestracja> rejestracja;
+  if (procedura_) {
+    // Room for a full block and as many rows of the phase's own outcome.
+    oczekujace_.resize(2 * wierszyWBloku_);
+    rejestracja.emplace(*this, procedura_->Procedura().GetTransaction());
+  }
   if (Przejdz(true) && !watek.Przerwany()) s_.transakcja.Zatwierdz();
   return LicznikTaktow() - start;
 }
@@ -143,6 +217,9 @@ template <class R>
 std::int32_t TSilnikFazy<R>::Jeden(std::int64_t id) {
   std::int32_t zCache = -1;
   if (opis_.listaCache >= 0 && s_.cache.Znajdz(opis_.listaCache, id, zCache)) return zCache;
+  // Whatever this import does comes after the rows the running pass holds
+  // back: it may need them in Solvo, and its messages follow theirs.
+  s_.watek.WyslijZalegle();
   try {
     s_.zrodlo.Zamknij();
     s_.zrodlo.UstawTekst(faza_.Zapytanie(true));
@@ -165,34 +242,152 @@ std::int32_t TSilnikFazy<R>::Jeden(std::int64_t id) {
 template <class R>
 bool TSilnikFazy<R>::Przejdz(bool calaBaza) {
   for (; !s_.zrodlo.Koniec(); s_.zrodlo.Nastepny()) {
-    if (s_.watek.Przerwany()) return false;
+    // The rows held back go as they would have gone, one by one, before the
+    // stop.
+    if (s_.watek.Przerwany()) {
+      WyslijOczekujace();
+      return false;
+    }
     ++wiersze_;
-    if (!Wyslij(calaBaza)) return false;
-    if (!calaBaza) continue;
-    s_.watek.PostepKrok();
-    if (opis_.zatwierdzajCo > 0 && wiersze_ % opis_.zatwierdzajCo == 0) s_.transakcja.Zatwierdz();
+    if (!Przetworz(calaBaza)) return false;
   }
+  WyslijOczekujace();
   return true;
 }
 
 template <class R>
-bool TSilnikFazy<R>::Wyslij(bool calaBaza) {
-  TWiersz& w = wiersz_;
+bool TSilnikFazy<R>::Przetworz(bool calaBaza) {
+  const bool blokami = calaBaza && procedura_ != nullptr;
+  TWiersz& w = blokami ? oczekujace_[liczbaOczekujacych_] : wiersz_;
+  biezacy_ = &w;
   wierszRozpoczety_ = true;
   w.idSolvo = -1;
+  w.nr = wiersze_;
   w.idZrodla = faza_.Wypelnij(w.rekord);
   if (calaBaza) s_.transakcja.Startuj();
   const std::optional<int> kodFazy = faza_.PrzedWywolaniem(w.rekord);
   // The run was stopped meanwhile: mostly by an import that failed, reported
   // its error and rolled the shared transaction back, the rows sent before
-  // this one with it. This row must not start a new one.
+  // this one with it. This row must not start a new one. (Rows held back
+  // are still here only when the stop was asked for: they go first.)
   if (s_.watek.Przerwany()) {
+    WyslijOczekujace();
     wynik_ = -1;
     return false;
   }
-  w.kod = kodFazy ? *kodFazy : faza_.Wywolaj(w.rekord, w.idSolvo);
-  Rozlicz(w);
+  if (!blokami) {
+    w.kod = kodFazy ? *kodFazy : faza_.Wywolaj(w.rekord, w.idSolvo);
+    Rozliczony(w, calaBaza);
+    return true;
+  }
+  if (!kodFazy && !Dolacz(w)) {
+    WyslijOczekujace();
+    biezacy_ = &w;
+    w.kod = faza_.Wywolaj(w.rekord, w.idSolvo);
+    Rozliczony(w, true);
+    return true;
+  }
+  if (kodFazy) w.kod = *kodFazy;
+  const TWiersz& odlozony = Odloz(w, !kodFazy);
+  if ((blok_ && wywolanWBloku_ == blok_->Capacity()) || liczbaOczekujacych_ == oczekujace_.size() ||
+      (opis_.zatwierdzajCo > 0 && odlozony.nr % opis_.zatwierdzajCo == 0))
+    WyslijOczekujace();
   return true;
+}
+
+template <class R>
+bool TSilnikFazy<R>::Dolacz(TWiersz& w) {
+  try {
+    procedura_->Sprawdz();
+    if (!blok_) {
+      auto blok = std::make_unique<fb::ProcedureBlock>(procedura_->Procedura(), wierszyWBloku_,
+                                                       kTekstWBloku);
+      blok->Prepare();
+      blok_ = std::move(blok);
+    }
+    procedura_->UstawWejscia(*blok_, w.rekord);
+    return blok_->Add();
+  } catch (const std::exception&) {
+    // The row's call of its own meets, and reports, whatever kept it out: a
+    // table that does not fit the procedure, a value of the wrong kind. A
+    // block the server refuses leaves the pass to one call per row.
+    if (!blok_) procedura_.reset();
+    return false;
+  }
+}
+
+template <class R>
+typename TSilnikFazy<R>::TWiersz& TSilnikFazy<R>::Odloz(TWiersz& w, bool wBloku) {
+  // The row was filled where the next held row goes, unless the rows held
+  // before it were sent meanwhile.
+  TWiersz& miejsce = oczekujace_[liczbaOczekujacych_++];
+  if (&miejsce != &w) std::swap(miejsce, w);
+  miejsce.wBloku = wBloku;
+  if (wBloku) ++wywolanWBloku_;
+  biezacy_ = &miejsce;
+  return miejsce;
+}
+
+template <class R>
+void TSilnikFazy<R>::WyslijOczekujace() {
+  if (wysylanie_ || liczbaOczekujacych_ == 0) return;
+  wysylanie_ = true;
+  struct TKoniec {
+    bool& wysylanie;
+    ~TKoniec() { wysylanie = false; }
+  } koniec{wysylanie_};
+  TWiersz* const byl = biezacy_;
+  const std::size_t liczba = std::exchange(liczbaOczekujacych_, 0);
+  const std::size_t wywolan = std::exchange(wywolanWBloku_, 0);
+  biezacy_ = &oczekujace_[0];
+  const std::size_t wykonane = wywolan > 0 ? blok_->Execute() : 0;
+  // From the first row whose outputs did not come back, each row goes on its
+  // own: the failing one raises the error a call of its own raises.
+  std::size_t wywolanie = 0;
+  for (std::size_t i = 0; i < liczba; ++i) {
+    TWiersz& w = oczekujace_[i];
+    biezacy_ = &w;
+    if (w.wBloku) {
+      w.kod = wywolanie < wykonane ? procedura_->Wynik(*blok_, wywolanie, w.idSolvo)
+                                   : faza_.Wywolaj(w.rekord, w.idSolvo);
+      ++wywolanie;
+    }
+    Rozliczony(w, true);
+  }
+  biezacy_ = byl;
+}
+
+template <class R>
+void TSilnikFazy<R>::Wyslij() {
+  if (wysylanie_ || liczbaOczekujacych_ == 0) return;
+  try {
+    WyslijOczekujace();
+  } catch (const std::exception& e) {
+    Blad(e);
+    throw TWierszPorzucony{};
+  }
+}
+
+template <class R>
+TSilnikFazy<R>::TRejestracja::TRejestracja(TSilnikFazy& silnik, fb::Transaction* transakcja)
+    : watek_(silnik.s_.watek), transakcja_(transakcja) {
+  watek_.UstawZalegle(&silnik);
+  if (transakcja_ != nullptr)
+    poprzednia_ = std::exchange(transakcja_->beforeUse, [&silnik] { silnik.Wyslij(); });
+}
+
+template <class R>
+TSilnikFazy<R>::TRejestracja::~TRejestracja() {
+  watek_.UstawZalegle(nullptr);
+  if (transakcja_ != nullptr) transakcja_->beforeUse = std::move(poprzednia_);
+}
+
+template <class R>
+void TSilnikFazy<R>::Rozliczony(const TWiersz& w, bool calaBaza) {
+  Rozlicz(w);
+  if (!calaBaza) return;
+  s_.watek.PostepKrok();
+  if (opis_.zatwierdzajCo > 0 && w.nr % opis_.zatwierdzajCo == 0) s_.transakcja.Zatwierdz();
 }
 
 template <class R>
@@ -215,10 +410,23 @@ void TSilnikFazy<R>::Rozlicz(const TWiersz& w) {
 }
 
 template <class R>
+void TSilnikFazy<R>::BladWiersza(const std::exception& e) noexcept {
+  TWiersz* const wiersz = biezacy_;
+  try {
+    WyslijOczekujace();
+  } catch (const std::exception& blad) {
+    Blad(blad);
+    return;
+  }
+  biezacy_ = wiersz;
+  Blad(e);
+}
+
+template <class R>
 void TSilnikFazy<R>::Blad(const std::exception& e) noexcept {
   std::string klucz;
   try {
-    if (wierszRozpoczety_) klucz = faza_.Klucz(wiersz_.rekord, wiersz_.idSolvo);
+    if (wierszRozpoczety_) klucz = faza_.Klucz(biezacy_->rekord, biezacy_->idSolvo);
   } catch (const std::exception&) {
   }
   ObsluzBladFazy(s_.watek, s_.transakcja, opis_.naglowekWyjatku, e, klucz);

@@ -220,6 +220,9 @@ class TFazaKontaktow final : public TFaza<TKontakt> {
   int Wywolaj(const TKontakt& k, std::int32_t& idSolvo) override {
     return ZapiszKontakt(IBSPKO_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, k);
   }
+  std::unique_ptr<TProceduraFazy<TKontakt>> Procedura() override {
+    return ProceduraFazy(IBSPKO_, kProceduraKontaktu, {watek_.Opcje, kIdSystemuSubiekt});
+  }
   std::string Kolumny(const TKontakt& k, std::int32_t idSolvo) const override {
     return TekstKolumn({k.Nazwa, std::to_string(k.IdKontaktu), std::to_string(k.IdKontrahenta),
                         std::to_string(k.IdKontrahentaSolvo), std::to_string(idSolvo)});

@@ -270,6 +270,9 @@ class TFazaKontrahentow final : public TFaza<TKontrahentRec> {
   int Wywolaj(const TKontrahentRec& k, std::int32_t& idSolvo) override {
     return ZapiszKontrahenta(IBSPKH_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, k);
   }
+  std::unique_ptr<TProceduraFazy<TKontrahentRec>> Procedura() override {
+    return ProceduraFazy(IBSPKH_, kProceduraKontrahenta, {watek_.Opcje, kIdSystemuSubiekt});
+  }
   std::string Kolumny(const TKontrahentRec& k, std::int32_t idSolvo) const override {
     return TekstKolumn({k.ASKROTNAZWY, k.APELNANAZWA, k.ANIP, k.AIDKONTRAHENTZEW, k.AEXXLOGIN,
                         std::to_string(idSolvo)});

@@ -124,6 +124,8 @@ class TFazaMagazynow final : public TFaza<TMagazyn> {
     m.MAG_NAZWA = MAG_NAZWA_->AsString();
     return m.MAG_ID;
   }
+  // One call per row: each call is followed by an update of the dictionary
+  // row it answered, which a block cannot do between its calls.
   int Wywolaj(const TMagazyn& m, std::int32_t& idSolvo) override {
     ZapiszMagazyn(dmzq_.IBSPSL, dmzq_.UpdateSlownik, idSolvo, m, watek_.Opcje);
     return 0;

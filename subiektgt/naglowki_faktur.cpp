@@ -269,6 +269,10 @@ class TFazaFakHead final : public TFaza<TNaglowek> {
   int Wywolaj(const TNaglowek& n, std::int32_t& idSolvo) override {
     return ZapiszFakHead(IBSPFH_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, n.fh);
   }
+  std::unique_ptr<TProceduraFazy<TNaglowek>> Procedura() override {
+    return ProceduraFazy(IBSPFH_, kProceduraFakHead, {watek_.Opcje, kIdSystemuSubiekt},
+                         &TNaglowek::fh);
+  }
   std::string Kolumny(const TNaglowek& n, std::int32_t idSolvo) const override {
     const TFakHead& f = n.fh;
     return TekstKolumn({f.ANUMERDOKZEW, f.AIDFAKTURYZEW, f.ANAZWA, f.AIDKONTRAHENTZEW,

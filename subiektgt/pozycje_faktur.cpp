@@ -196,6 +196,10 @@ class TFazaFakDetail final : public TFaza<TLinia> {
   int Wywolaj(const TLinia& l, std::int32_t& idSolvo) override {
     return ZapiszFakDetail(IBSPFD_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, l.fd);
   }
+  std::unique_ptr<TProceduraFazy<TLinia>> Procedura() override {
+    return ProceduraFazy(IBSPFD_, kProceduraFakDetail, {watek_.Opcje, kIdSystemuSubiekt},
+                         &TLinia::fd);
+  }
   std::string Kolumny(const TLinia& l, std::int32_t idSolvo) const override {
     const TFakDetail& f = l.fd;
     return TekstKolumn({f.IdPozycji, std::to_string(f.ALP), f.AIDTOWARUZEW, f.NumerDokumentu,

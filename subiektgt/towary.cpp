@@ -234,6 +234,9 @@ class TFazaTowarow final : public TFaza<TTowar> {
   int Wywolaj(const TTowar& t, std::int32_t& idSolvo) override {
     return ZapiszTowar(IBSPTW_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, t);
   }
+  std::unique_ptr<TProceduraFazy<TTowar>> Procedura() override {
+    return ProceduraFazy(IBSPTW_, kProceduraTowaru, {watek_.Opcje, kIdSystemuSubiekt});
+  }
   std::string Kolumny(const TTowar& t, std::int32_t idSolvo) const override {
     return TekstKolumn({t.ASKROTNAZWY, t.ANAZWA, t.AIDTOWARZEW, std::to_string(idSolvo)});
   }

@@ -186,6 +186,10 @@ class TFazaWplat final : public TFaza<TWplata> {
   int Wywolaj(const TWplata& w, std::int32_t& idSolvo) override {
     return ZapiszFakWplaty(IBSPFW_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, w.fw);
   }
+  std::unique_ptr<TProceduraFazy<TWplata>> Procedura() override {
+    return ProceduraFazy(IBSPFW_, kProceduraFakWplaty, {watek_.Opcje, kIdSystemuSubiekt},
+                         &TWplata::fw);
+  }
   std::string Kolumny(const TWplata& w, std::int32_t idSolvo) const override {
     const TFakWplaty& f = w.fw;
     return TekstKolumn({f.AIDFAKTURYWPLATYZEW, std::to_string(f.ANUMER), Kwota2(f.AKWOTA),

@@ -278,6 +278,21 @@ bool Encode(const Value& value, const Column& column, unsigned char* buffer,
   return true;
 }
 
+void CopyValue(const Column& from, const unsigned char* source, const Column& to,
+               unsigned char* target) {
+  std::memcpy(target + to.nullOffset, source + from.nullOffset, sizeof(short));
+  short isNull;
+  std::memcpy(&isNull, source + from.nullOffset, sizeof isNull);
+  if (isNull != 0) return;
+  std::size_t size = from.length;
+  if (from.type == SQL_VARYING) {
+    ISC_USHORT used;
+    std::memcpy(&used, source + from.offset, sizeof used);
+    size = sizeof used + used;
+  }
+  std::memcpy(target + to.offset, source + from.offset, size);
+}
+
 void Decode(const Column& column, const unsigned char* buffer, Value& value,
             const BlobContext& blobs) {
   if (*reinterpret_cast<const short*>(buffer + column.nullOffset) != 0) {

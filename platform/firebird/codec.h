@@ -49,6 +49,10 @@ struct BlobContext {
 // that value needs the layout with real blobs.
 bool Encode(const Value& value, const Column& column, unsigned char* buffer,
             const BlobContext& blobs);
+// Copies a value as Encode left it in `from`'s place of `source` to `to`'s
+// place of `target`; both columns are of one type.
+void CopyValue(const Column& from, const unsigned char* source, const Column& to,
+               unsigned char* target);
 // Reads the column from the message buffer into value.
 void Decode(const Column& column, const unsigned char* buffer, Value& value,
             const BlobContext& blobs);

@@ -167,6 +167,7 @@ void Statement::DecodeRow(std::vector<Value>& row) {
 }
 
 void Statement::Run(const std::vector<const Value*>& inputs, std::vector<Value>& row) {
+  if (transaction_) transaction_->BeforeUse();
   CloseCursor();
   Firebird::ITransaction* tra = transaction_->Handle().Get();
   InputLayout& in = Bind(inputs);

@@ -47,6 +47,11 @@ void Transaction::CloseCursors() noexcept {
 
 void Transaction::Commit() {
   if (!handle_) throw FirebirdError("Transaction is not active", -901);
+  BeforeUse();
+  CommitNow();
+}
+
+void Transaction::CommitNow() {
   CloseCursors();
   detail::Status status;
   if (handle_->End(status, detail::kCommit)) {
@@ -63,6 +68,11 @@ void Transaction::Commit() {
 
 void Transaction::Rollback() {
   if (!handle_) throw FirebirdError("Transaction is not active", -901);
+  BeforeUse();
+  RollbackNow();
+}
+
+void Transaction::RollbackNow() {
   CloseCursors();
   detail::Status status;
   const bool ended = handle_->End(status, detail::kRollback);
@@ -75,16 +85,17 @@ void Transaction::Rollback() {
 void Transaction::End() noexcept {
   if (!handle_) return;
   try {
+    // Work held back cannot be sent any more: beforeUse is not asked.
     if (defaultAction == EndAction::Commit) {
-      Commit();
+      CommitNow();
     } else {
-      Rollback();
+      RollbackNow();
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Ending a transaction failed: %s\n", e.what());
     if (handle_) {
       try {
-        Rollback();
+        RollbackNow();
       } catch (...) {
         handle_.reset();
       }

@@ -6,6 +6,7 @@
 // action is applied. Same thread rules as Database.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,14 @@ class Transaction {
   // Applied at the next start.
   TransactionOptions options;
   EndAction defaultAction;
+  // Run before a statement runs in the transaction and before a commit or a
+  // rollback of it: a way to send first the work held back to go several
+  // statements in one round trip. What it raises passes through, and what
+  // was to follow does not happen.
+  std::function<void()> beforeUse;
+  void BeforeUse() {
+    if (beforeUse) beforeUse();
+  }
 
   bool Active() const { return handle_ != nullptr; }
   // Raise FirebirdError when the server refuses. Starting an active
@@ -55,6 +64,9 @@ class Transaction {
 
  private:
   void CloseCursors() noexcept;
+  // Commit and Rollback of an active transaction, without beforeUse.
+  void CommitNow();
+  void RollbackNow();
 
   Database* database_;
   std::unique_ptr<detail::TransactionRef> handle_;  // null while inactive

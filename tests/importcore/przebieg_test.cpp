@@ -18,39 +18,17 @@
 #include "importcore/silnik_fazy.h"
 #include "platform/firebird/query.h"
 #include "platform/firebird/stored_proc.h"
-#include "platform/text/win1250.h"
 #include "platform/window/message_loop.h"
 #include "targetdb/dm_zq.h"
 #include "tests/support/recording_channel.h"
 #include "tests/support/solvo_test_db.h"
+#include "tests/support/zrodlo_firebird.h"
 
 namespace {
 
 using testing_support::RecordingChannel;
 using testing_support::SolvoTestDb;
-
-// The source rows, read from the Solvo database itself.
-class TZrodloFirebird : public TZrodloWierszy {
- public:
-  explicit TZrodloFirebird(fb::Database& baza)
-      : transakcja_(&baza, fb::EndAction::Rollback), zapytanie_(&baza, &transakcja_) {
-    transakcja_.options = fb::TransactionOptions::ReadCommittedNoWait();
-  }
-  void UstawTekst(const std::string& sql) override {
-    if (text::Trim(sql) != text::Trim(zapytanie_.SqlText())) zapytanie_.SetSqlText(sql);
-  }
-  void UstawId(std::int64_t id) override { zapytanie_.ParamByName("ID").SetInteger(id); }
-  void Otworz() override { zapytanie_.Open(); }
-  int PobierzWszystkie() override { return zapytanie_.FetchAll(); }
-  bool Koniec() const override { return zapytanie_.Eof(); }
-  void Nastepny() override { zapytanie_.Next(); }
-  void Zamknij() noexcept override { zapytanie_.Close(); }
-  int Id() const { return zapytanie_.FieldByName("ID").AsInteger(); }
-
- private:
-  fb::Transaction transakcja_;
-  fb::Query zapytanie_;
-};
+using testing_support::TZrodloFirebird;
 
 struct TRekordTestowy {
   std::int32_t id = 0;
