@@ -152,6 +152,10 @@ class TFazaMagHead final : public TFaza<TDokumentMagazynowy> {
   int Wywolaj(const TDokumentMagazynowy& d, std::int32_t& idSolvo) override {
     return ZapiszMagHead(IBSPMH_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, d.mh);
   }
+  std::unique_ptr<TProceduraFazy<TDokumentMagazynowy>> Procedura() override {
+    return ProceduraFazy(IBSPMH_, kProceduraMagHead, {watek_.Opcje, kIdSystemuSubiekt},
+                         &TDokumentMagazynowy::mh);
+  }
   std::string Kolumny(const TDokumentMagazynowy& d, std::int32_t idSolvo) const override {
     const TMagHead& m = d.mh;
     return TekstKolumn({m.ANUMERDOKZEW, m.AIDDOKUMENTYMAGZEW, m.AIDKONTRAHENTZEW,

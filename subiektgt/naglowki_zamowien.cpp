@@ -209,6 +209,9 @@ class TFazaZamHead final : public TFaza<TZamowienie> {
   int Wywolaj(const TZamowienie& z, std::int32_t& idSolvo) override {
     return ZapiszZamHead(IBSPZH_, z.zh, idSolvo);
   }
+  std::unique_ptr<TProceduraFazy<TZamowienie>> Procedura() override {
+    return ProceduraFazy(IBSPZH_, kProceduraZamHead, KontekstZamowien(), &TZamowienie::zh);
+  }
   std::string Kolumny(const TZamowienie& z, std::int32_t idSolvo) const override {
     const TZamHead& h = z.zh;
     return TekstKolumn({h.ANUMERDOKZEW, h.AIDZAMOWIENIAZEW, z.nazwaPlatnika, h.AIDKONTRAHENTZEW,

@@ -169,6 +169,10 @@ class TFazaMagDetail final : public TFaza<TPozycjaMagazynowa> {
   int Wywolaj(const TPozycjaMagazynowa& p, std::int32_t& idSolvo) override {
     return ZapiszMagDetail(IBSPMD_, kIdSystemuSubiekt, watek_.Opcje, idSolvo, p.md);
   }
+  std::unique_ptr<TProceduraFazy<TPozycjaMagazynowa>> Procedura() override {
+    return ProceduraFazy(IBSPMD_, kProceduraMagDetail, {watek_.Opcje, kIdSystemuSubiekt},
+                         &TPozycjaMagazynowa::md);
+  }
   std::string Kolumny(const TPozycjaMagazynowa& p, std::int32_t idSolvo) const override {
     const TMagDetail& m = p.md;
     return TekstKolumn({m.AMAGDETAILZEW, std::to_string(m.ALP), m.AIDTOWARUZEW, p.numerDokumentu,

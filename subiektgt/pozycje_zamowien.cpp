@@ -151,6 +151,9 @@ class TFazaZamDetail final : public TFaza<TPozycjaZamowienia> {
   int Wywolaj(const TPozycjaZamowienia& l, std::int32_t& idSolvo) override {
     return ZapiszZamDetail(IBSPZD_, l.zd, idSolvo);
   }
+  std::unique_ptr<TProceduraFazy<TPozycjaZamowienia>> Procedura() override {
+    return ProceduraFazy(IBSPZD_, kProceduraZamDetail, KontekstZamowien(), &TPozycjaZamowienia::zd);
+  }
   std::string Kolumny(const TPozycjaZamowienia& l, std::int32_t idSolvo) const override {
     const TZamDetail& d = l.zd;
     return TekstKolumn({std::to_string(d.AEXXID), std::to_string(d.ALP), d.AIDTOWARUZEW,

@@ -82,8 +82,8 @@ class JednoWywolanieTest : public ::testing::Test {
          "INSERT INTO KONFIMPORT (IDKONFIMPORT, IDODDZIALU, IDOPERATORA, SERWER, LOGIN, HASLO, "
          "OPCJE, OPCJEIMPORTU, OPCJEAKTUALIZACJI, KATALOG1, OKRESANALIZY, WERSJAZRODLA, "
          "NAZWASKROTKON) VALUES (5, 1, 1, '" +
-             subiekt_->Dsn() + "', 'subiekt', 'subiekt', 1, 62, 0, '" + katalog +
-             "', 12, 1, 'PARAGONY')"});
+             subiekt_->Dsn() + "', 'subiekt', 'subiekt', 1, " + std::to_string(126 + (1 << 21)) +
+             ", 0, '" + katalog + "', 12, 1, 'PARAGONY')"});
     TImport import;
     for (int runda = 0; runda < 2; ++runda) {
       solvo->Execute({"DELETE FROM BLOKADY"});
@@ -175,8 +175,8 @@ TEST_F(JednoWywolanieTest, AFullImportAndItsRerunAreTheSameWithOneCallPerRowAndI
   for (const auto& [tabela, wiersze] : jedno.solvo)
     TakieSame(wiersze, bloki.solvo.at(tabela), tabela);
   // Something of each kind reached Solvo.
-  for (const char* tabela :
-       {"TOWARY", "KONTRAHENT", "KONTAKTY", "FAKHEAD", "FAKDETAIL", "FAKWPLATY"})
+  for (const char* tabela : {"TOWARY", "KONTRAHENT", "KONTAKTY", "FAKHEAD", "FAKDETAIL",
+                             "FAKWPLATY", "ZAMHEAD", "ZAMDETAIL", "MAGHEAD", "MAGDETAIL"})
     EXPECT_FALSE(jedno.solvo.at(tabela).empty()) << tabela;
 }
 
