@@ -197,7 +197,7 @@ void TFppCS::ZapiszLog(bool pracuje) {
       (pracuje ? std::string("PRACUJE") : formats::FormatDateTime("yyyy-mm-dd_hh.nn", dt::Now()));
   if (Opcje.LogSzczegolowy || pracuje) {
     ZapiszPlikLogu(nazwa);
-    if (pracuje) logRoboczyZapisany_ = true;
+    if (pracuje) logRoboczyNasz_ = true;
   }
 }
 
@@ -223,7 +223,7 @@ void TFppCS::ZakonczImport() {
       Loguj("");
       // The working log left behind marks a run that did not finish; it
       // must say so itself.
-      if (logRoboczyZapisany_) ZapiszPlikLogu(CzescOddzialu() + "PRACUJE");
+      if (logRoboczyNasz_) ZapiszPlikLogu(CzescOddzialu() + "PRACUJE");
     }
     ZapiszLog(false);
     Sledz("Koniec sc 2");

@@ -79,6 +79,10 @@ class TFppCS {
   // when the log directory is not one to write to (BladKataloguLogu), which
   // the run log then says in a line of its own.
   void ZapiszLog(bool pracuje);
+  // The run has started as its configuration's own (its lock is taken): the
+  // working log is its to write, also when it is stopped before its first
+  // save. A run refused at its start never touches another run's file.
+  void ZajmijLogRoboczy() { logRoboczyNasz_ = true; }
 
   // The end of the run, on the main thread: abort block (and the working log
   // this run has written saved again, so that it ends with it), final log,
@@ -123,7 +127,7 @@ class TFppCS {
   std::atomic<bool> przerwany_{false};
   std::atomic<bool> zakonczony_{false};
   bool uruchomiony_ = false;
-  bool logRoboczyZapisany_ = false;
+  bool logRoboczyNasz_ = false;
   bool bladKataloguZgloszony_ = false;
   bool hostOdszedl_ = false;
   std::thread watek_;

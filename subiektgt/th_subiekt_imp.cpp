@@ -40,6 +40,7 @@ bool TThSubiektImp::SprawdzStart() {
 
 void TThSubiektImp::Execute() {
   if (!SprawdzStart()) return;
+  ZajmijLogRoboczy();
   if (!TestujPolaczenie()) {
     // A run that could not even read the source did not finish.
     Terminate();
