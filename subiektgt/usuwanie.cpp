@@ -4,6 +4,7 @@
 #include "subiektgt/usuwanie.h"
 
 #include "importcore/konwencje_importu.h"
+#include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
 #include "subiektgt/th_subiekt_imp.h"
 #include "targetdb/dm_zq.h"
@@ -28,6 +29,12 @@ constexpr TParametr<TUsuwany> kWejsciaUsunWplate[] = {
 constexpr TOpisProcedury<TUsuwany> kProceduraUsunFakture = {{}, -1, -1, kWejsciaUsunFakture};
 constexpr TOpisProcedury<TUsuwany> kProceduraUsunZamHead = {{}, -1, -1, kWejsciaUsunZamHead};
 constexpr TOpisProcedury<TUsuwany> kProceduraUsunWplate = {{}, -1, -1, kWejsciaUsunWplate};
+
+bool DodajIdZrodla(odbc::Query& zapytanie, const TFppCS& watek, TListaIdZrodla& lista) {
+  for (; !zapytanie.Eof() && !watek.Przerwany(); zapytanie.Next())
+    lista.Dodaj(std::to_string(zapytanie.Field(0).AsInteger()));
+  return !watek.Przerwany();
+}
 
 void TTransakcjeUsuwania::Startuj() {
   StartujTransakcje(T_);

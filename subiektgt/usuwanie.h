@@ -1,6 +1,15 @@
 // What the removals of records Subiekt GT no longer has share: the list of
 // the source's ids, the two transactions of a unit, the Solvo deletion
 // procedures as the importer calls them.
+//
+// The removals are not phases and do not run on the phase engine: they send
+// no source row to Solvo. A unit reads the ids the source still has into a
+// list, then walks the Solvo records an earlier import linked to the source
+// and deletes those whose id the list lacks. The rows walked are the
+// source's ids and Solvo's own records; a unit commits or takes back its two
+// transactions together, a stop taking it back; the month passes count
+// months, not rows; each unit words its errors itself. So each unit walks
+// its rows itself, checking for a stop before every row.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +22,9 @@
 #include "platform/firebird/transaction.h"
 
 class TFppCS;
+namespace odbc {
+class Query;
+}
 
 // The ids a unit of removal read from Subiekt GT, as text: filled in the
 // order they come, sorted once, then searched by halving, so that a long
@@ -41,6 +53,11 @@ class TListaIdZrodla {
   std::vector<std::string> ids_;
   bool posortowana_ = false;
 };
+
+// Adds the first column of every row of the opened source query to `lista`,
+// as text, until the rows end or the thread is stopped; false when it was
+// stopped, so that the unit deletes nothing on a partial list.
+bool DodajIdZrodla(odbc::Query& zapytanie, const TFppCS& watek, TListaIdZrodla& lista);
 
 // The two transactions of one unit of removal: T under the Solvo reads of
 // IBQ, the shared import transaction under the deletions. They start,

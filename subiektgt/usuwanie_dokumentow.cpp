@@ -201,10 +201,9 @@ bool TUsuwanieDokumentow::CzytajIdMiesiaca(int rok, int miesiac) {
   zrodlo_.Open();
   watek_.LogujDoPliku("Rekordów do analizy za " + RokMiesiac(rok, miesiac) + ": " +
                       std::to_string(zrodlo_.FetchAll()));
-  for (; !zrodlo_.Eof() && !watek_.Przerwany(); zrodlo_.Next())
-    lista_.Dodaj(std::to_string(zrodlo_.Field(0).AsInteger()));
+  const bool przeczytane = DodajIdZrodla(zrodlo_, watek_, lista_);
   zrodlo_.Close();
-  return !watek_.Przerwany();
+  return przeczytane;
 }
 
 void TUsuwanieDokumentow::UstawParametry() {
@@ -237,6 +236,8 @@ void TUsuwanieDokumentow::UsunZa(int rok, int miesiac) {
     IBQ_.Open();
     const int wierszy = IBQ_.FetchAll();
     if (rok == 0) watek_.PostepStart(0, wierszy);
+    // Solvo's own records, compared with the source's ids: not a phase's
+    // rows (usuwanie.h says why the removals walk their rows themselves).
     for (; !IBQ_.Eof() && !watek_.Przerwany(); IBQ_.Next()) {
       if (lista_.Zawiera(IBQ_.Field(1).AsString())) continue;
       const std::int32_t id = IBQ_.Field(0).AsInteger();
@@ -267,6 +268,8 @@ void TUsuwanieDokumentow::UsunPoza(const TOkres& okres) {
                           ", " + formats::DateToStr(okres.do_) +
                           ") do usunięcia: " + std::to_string(wierszy));
       watek_.PostepStart(0, wierszy);
+      // Every Solvo record dated outside the source's period goes (see
+      // usuwanie.h for why this is not the phase engine's loop).
       for (; !IBQ_.Eof() && !watek_.Przerwany(); IBQ_.Next()) {
         const std::int32_t id = IBQ_.Field(0).AsInteger();
         Usun(id);

@@ -75,11 +75,10 @@ bool TUsuwanieWplat::CzytajZrodlo(dt::DateTime od) {
   qFW_.ParamByName("DATAOD").SetDateTime(od);
   qFW_.Open();
   watek_.LogujDoPliku("  Rekordów do analizy FK: " + std::to_string(qFW_.FetchAll()));
-  for (; !qFW_.Eof() && !watek_.Przerwany(); qFW_.Next())
-    lista_.Dodaj(std::to_string(qFW_.Field(0).AsInteger()));
+  const bool przeczytane = DodajIdZrodla(qFW_, watek_, lista_);
   qFW_.Close();
   lista_.Sortuj();
-  return !watek_.Przerwany();
+  return przeczytane;
 }
 
 void TUsuwanieWplat::UsunZSolvo(dt::DateTime od) {
@@ -95,6 +94,9 @@ void TUsuwanieWplat::UsunZSolvo(dt::DateTime od) {
     watek_.LogujDoPliku("  Rekordów do analizy Solvo: " + std::to_string(wierszy));
     watek_.LogujSzczegolowo("AKCJA IDSOLVO IDZEWNETRZNE");
     watek_.PostepStart(0, wierszy);
+    // Solvo's own payments, compared with the source's settlements: not a
+    // phase's rows (usuwanie.h says why the removals walk their rows
+    // themselves).
     for (; !IBQ_.Eof() && !watek_.Przerwany(); IBQ_.Next()) {
       const std::string idOut = IBQ_.Field(1).AsString();
       if (!lista_.Zawiera(idOut)) {
