@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/phase_names.h"
+#include "platform/text/win1250.h"
 
 namespace host {
 
@@ -20,12 +21,6 @@ std::string MinutesAndSeconds(std::int64_t seconds) {
   const std::int64_t rest = seconds % 60;
   if (rest < 10) text += '0';
   return text + std::to_string(rest);
-}
-
-std::size_t CodePoints(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
 }
 
 }  // namespace
@@ -56,8 +51,8 @@ std::string Display::BarText() const {
   percent.insert(0, 3 - std::min<std::size_t>(3, percent.size()), ' ');
   const std::string suffix = "] " + percent + "% " + std::to_string(position_) + "/" +
                              std::to_string(maximum_) + RateText();
-  const int text = static_cast<int>(CodePoints(prefix) + CodePoints(suffix)) + 1;
-  const int cells = std::clamp(columns_ - text - kCountsRoom, kMinBarCells, kMaxBarCells);
+  const int textWidth = static_cast<int>(text::CharCount(prefix) + text::CharCount(suffix)) + 1;
+  const int cells = std::clamp(columns_ - textWidth - kCountsRoom, kMinBarCells, kMaxBarCells);
   const int filled = Percent() * cells / 100;
   std::string bar = prefix + "[";
   bar.append(static_cast<std::size_t>(filled), '#');
