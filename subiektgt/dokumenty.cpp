@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/time/formats.h"
+
 std::string SkrotTypu(int dokTyp) {
   for (const TSkrotTypu& s : SkrotyTypow) {
     if (s.DOK_TYP == dokTyp) return s.skrot;
@@ -28,3 +30,7 @@ std::string FiltrFaktur(const std::vector<int>& typyFaktur,
 double R2(double x) { return std::nearbyint(x * 100) / 100; }
 
 std::int32_t Zaokraglij(double x) { return static_cast<std::int32_t>(std::nearbyint(x)); }
+
+std::string DataICzasAnalizy(dt::DateTime poczatek) {
+  return formats::DateToStr(poczatek) + " " + formats::TimeToStr(poczatek);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "importcore/konwencje_importu.h"
+#include "platform/time/datetime.h"
 
 // A Subiekt GT document type (DOK_TYP) and its abbreviation.
 struct TSkrotTypu {
@@ -49,3 +50,7 @@ std::int32_t Zaokraglij(double x);
 std::string FiltrFaktur(const std::vector<int>& typyFaktur,
                         const std::vector<std::int32_t>& wybraneMagazyny,
                         std::int32_t najwyzszyIdFaktury);
+
+// The analysis start as the document phases log it: the short date, a blank
+// and the long time, the time shown also at midnight.
+std::string DataICzasAnalizy(dt::DateTime poczatek);

@@ -5,7 +5,6 @@
 #include "importcore/faza.h"
 #include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
-#include "platform/time/formats.h"
 #include "subiektgt/dm_import_subiekt.h"
 #include "subiektgt/dokumenty.h"
 #include "subiektgt/uruchom_faze.h"
@@ -135,8 +134,7 @@ class TFazaMagHead final : public TFaza<TDokumentMagazynowy> {
   void PoStarcie() override {
     if (watek_.Przerwany()) return;
     poczatek_ = PoczatekOkresuAnalizy(watek_.Opcje, dt::Now());
-    watek_.Loguj("  Analiza dokumentów od: " + formats::DateToStr(poczatek_) + " " +
-                 formats::TimeToStr(poczatek_));
+    watek_.Loguj("  Analiza dokumentów od: " + DataICzasAnalizy(poczatek_));
   }
   std::string Zapytanie(bool) const override {
     return ZapytanieMagHead(FiltrMagazynowych(watek_.TypyMagazynowe, watek_.WybraneMagazyny));

@@ -7,7 +7,6 @@
 #include "importcore/faza.h"
 #include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
-#include "platform/time/formats.h"
 #include "subiektgt/dm_import_subiekt.h"
 #include "subiektgt/dokumenty.h"
 #include "subiektgt/uruchom_faze.h"
@@ -254,8 +253,7 @@ class TFazaFakHead final : public TFaza<TNaglowek> {
     watek_.SprawdzKontrahentaDomyslnego();
     if (watek_.Przerwany()) return;
     poczatek_ = PoczatekOkresuAnalizy(watek_.Opcje, dt::Now());
-    watek_.Loguj("  Analiza dokumentów od: " + formats::DateToStr(poczatek_) + " " +
-                 formats::TimeToStr(poczatek_));
+    watek_.Loguj("  Analiza dokumentów od: " + DataICzasAnalizy(poczatek_));
   }
   std::string Zapytanie(bool) const override {
     return std::string(kZapytanieFakHead) +

@@ -5,8 +5,8 @@
 #include "importcore/faza.h"
 #include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
-#include "platform/time/formats.h"
 #include "subiektgt/dm_import_subiekt.h"
+#include "subiektgt/dokumenty.h"
 #include "subiektgt/uruchom_faze.h"
 #include "subiektgt/zamowienia.h"
 
@@ -191,8 +191,7 @@ class TFazaZamHead final : public TFaza<TZamowienie> {
   void PoStarcie() override {
     if (watek_.Przerwany()) return;
     poczatek_ = PoczatekOkresuAnalizy(watek_.Opcje, dt::Now());
-    watek_.Loguj("  Analiza zamówień od: " + formats::DateToStr(poczatek_) + " " +
-                 formats::TimeToStr(poczatek_));
+    watek_.Loguj("  Analiza zamówień od: " + DataICzasAnalizy(poczatek_));
   }
   std::string Zapytanie(bool) const override {
     return std::string(kZapytanieZamHead) +

@@ -5,7 +5,6 @@
 #include "importcore/faza.h"
 #include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
-#include "platform/time/formats.h"
 #include "subiektgt/dm_import_subiekt.h"
 #include "subiektgt/dokumenty.h"
 #include "subiektgt/towary.h"
@@ -188,8 +187,7 @@ class TFazaFakDetail final : public TFaza<TLinia> {
   }
   void Otwarte() override { pola_.emplace(qFD_); }
   void PoPobraniu() override {
-    watek_.LogujDoPliku("Import faktur od: " + formats::DateToStr(poczatek_) + " " +
-                        formats::TimeToStr(poczatek_));
+    watek_.LogujDoPliku("Import faktur od: " + DataICzasAnalizy(poczatek_));
   }
   std::int64_t Wypelnij(TLinia& l) override;
   std::optional<int> PrzedWywolaniem(TLinia& l) override;

@@ -5,7 +5,6 @@
 #include "importcore/faza.h"
 #include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
-#include "platform/time/formats.h"
 #include "subiektgt/dm_import_subiekt.h"
 #include "subiektgt/dokumenty.h"
 #include "subiektgt/dokumenty_magazynowe.h"
@@ -157,7 +156,7 @@ class TFazaMagDetail final : public TFaza<TPozycjaMagazynowa> {
   void Otwarte() override { pola_.emplace(qMD_); }
   void PoPobraniu() override {
     watek_.LogujDoPliku("Import pozycji dokumentów magazynowych od: " +
-                        formats::DateToStr(poczatek_) + " " + formats::TimeToStr(poczatek_));
+                        DataICzasAnalizy(poczatek_));
   }
   std::int64_t Wypelnij(TPozycjaMagazynowa& p) override;
   std::optional<int> PrzedWywolaniem(TPozycjaMagazynowa& p) override {

@@ -5,8 +5,8 @@
 #include "importcore/faza.h"
 #include "platform/odbc/query.h"
 #include "platform/text/win1250.h"
-#include "platform/time/formats.h"
 #include "subiektgt/dm_import_subiekt.h"
+#include "subiektgt/dokumenty.h"
 #include "subiektgt/towary.h"
 #include "subiektgt/uruchom_faze.h"
 #include "subiektgt/zamowienia.h"
@@ -143,8 +143,7 @@ class TFazaZamDetail final : public TFaza<TPozycjaZamowienia> {
     wzor_.AIDKONFIMPORT = watek_.Opcje.IdKonfImport;
   }
   void PoPobraniu() override {
-    watek_.LogujDoPliku("Import zamówień od: " + formats::DateToStr(poczatek_) + " " +
-                        formats::TimeToStr(poczatek_));
+    watek_.LogujDoPliku("Import zamówień od: " + DataICzasAnalizy(poczatek_));
   }
   std::int64_t Wypelnij(TPozycjaZamowienia& l) override;
   std::optional<int> PrzedWywolaniem(TPozycjaZamowienia& l) override;
