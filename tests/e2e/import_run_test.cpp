@@ -444,6 +444,28 @@ std::vector<std::pair<std::string, std::map<std::string, int>>> PodsumowaniaFaz(
   return wynik;
 }
 
+// The rerun's summaries against the first run's: the same `faz` phases in
+// the same order, nothing added or updated, every row the first run left
+// now unchanged, and what was refused refused again, for the same reasons.
+void OczekujPowtorkiBezZmian(const HostRun& first, const HostRun& rerun, std::size_t faz) {
+  const auto przed = PodsumowaniaFaz(first);
+  const auto po = PodsumowaniaFaz(rerun);
+  ASSERT_EQ(przed.size(), faz) << first.out;
+  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
+  for (std::size_t i = 0; i < przed.size(); ++i) {
+    const auto& [faza, a] = przed[i];
+    const auto& b = po[i].second;
+    EXPECT_EQ(po[i].first, faza);
+    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
+    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
+    for (const auto& [etykieta, n] : a) {
+      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
+        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
+      }
+    }
+  }
+}
+
 // Every document option but orders on: the warehouse documents and their
 // lines come last, the run ends well, and its rerun finds every row of
 // every phase as the first run left it.
@@ -485,25 +507,9 @@ TEST_F(ImportWithSourceTest, FullImportWithWarehouseDocumentsAndItsRerun) {
   const HostRun rerun = Run("--config 5 --op 550");
   ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
   EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
-  const auto przed = PodsumowaniaFaz(first);
-  const auto po = PodsumowaniaFaz(rerun);
   // Products, customers, contact persons, the invoices' headers, lines and
   // payments, the warehouse documents' headers and lines.
-  ASSERT_EQ(przed.size(), 8u) << first.out;
-  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
-  for (std::size_t i = 0; i < przed.size(); ++i) {
-    const auto& [faza, a] = przed[i];
-    const auto& b = po[i].second;
-    EXPECT_EQ(po[i].first, faza);
-    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
-    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
-    // What was refused is refused again, for the same reasons.
-    for (const auto& [etykieta, n] : a) {
-      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
-        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
-      }
-    }
-  }
+  OczekujPowtorkiBezZmian(first, rerun, 8);
 }
 
 // Every import option on: all phases run in their order, the run ends well,
@@ -521,33 +527,18 @@ TEST_F(ImportWithSourceTest, FullImportWithEveryOptionAndItsRerun) {
   EXPECT_EQ(first.LogLines().back(), "Cały import zakończony pomyślnie!");
   std::vector<std::int64_t> etapy;
   for (const auto* e : first.Named("WM_ETAP")) etapy.push_back(e->wParam);
-  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529,
-                                              531, 532, 533}));
+  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529, 531,
+                                              532, 533}));
 
   solvo_->Execute({"DELETE FROM BLOKADY"});
   const HostRun rerun = Run("--config 5 --op 550");
   ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
   EXPECT_EQ(rerun.LogLines().back(), "Cały import zakończony pomyślnie!");
-  const auto przed = PodsumowaniaFaz(first);
-  const auto po = PodsumowaniaFaz(rerun);
+  for (const auto& [faza, a] : PodsumowaniaFaz(first)) EXPECT_GT(a.at("Nowych"), 0) << faza;
   // Products, customers, contact persons, the invoices' headers, lines and
   // payments, the orders' headers and lines, the warehouse documents'
   // headers and lines.
-  ASSERT_EQ(przed.size(), 10u) << first.out;
-  ASSERT_EQ(po.size(), przed.size()) << rerun.out;
-  for (std::size_t i = 0; i < przed.size(); ++i) {
-    const auto& [faza, a] = przed[i];
-    const auto& b = po[i].second;
-    EXPECT_EQ(po[i].first, faza);
-    EXPECT_GT(a.at("Nowych"), 0) << faza;
-    EXPECT_EQ(b.at("Nowych") + b.at("zaktualizowanych"), 0) << faza;
-    EXPECT_EQ(b.at("starych"), a.at("Nowych") + a.at("starych") + a.at("zaktualizowanych")) << faza;
-    for (const auto& [etykieta, n] : a) {
-      if (etykieta != "Nowych" && etykieta != "starych" && etykieta != "zaktualizowanych") {
-        EXPECT_EQ(b.at(etykieta), n) << faza << ": " << etykieta;
-      }
-    }
-  }
+  OczekujPowtorkiBezZmian(first, rerun, 10);
 }
 
 // The count line of the removal that starts with `poczatek`, and the line
