@@ -30,6 +30,14 @@
 
 #include "platform/window/wire.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in a quarantine (256 MiB by default)
+// before they can be used again, so texts that were freed would look kept to
+// the test that measures it. A small quarantine still catches a use of what
+// was freed just before.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
