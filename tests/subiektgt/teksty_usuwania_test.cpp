@@ -1,6 +1,5 @@
 // The fixed texts of the removal of deleted documents, for both kinds, and
-// the list of source ids; the orders' texts are checked here while Solvo's
-// order tables are not there to run them against.
+// the list of source ids.
 #include <gtest/gtest.h>
 
 #include <string>
