@@ -553,6 +553,58 @@ TEST_F(UsuwanieTest, AnErrorOutsideThePeriodOrInAMonthEndsTheDriver) {
   }
 }
 
+// A TERMINATE that comes while the period of the documents is read ends the
+// driver there: no period line, no outside step, nothing deleted.
+TEST_F(UsuwanieTest, TerminateWhileThePeriodIsReadEndsTheDriver) {
+  // Every read of the stand-in's documents waits while the test holds a
+  // lock.
+  subiekt->Execute(
+      "ALTER TABLE dbo.dok__dokument RENAME TO dok__dokument_dane;\n"
+      "CREATE FUNCTION dbo.czekaj() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$ BEGIN "
+      "PERFORM pg_advisory_lock_shared(1718); PERFORM pg_advisory_unlock_shared(1718); "
+      "RETURN true; END $$;\n"
+      "CREATE VIEW dbo.dok__dokument AS SELECT * FROM dbo.dok__dokument_dane WHERE dbo.czekaj();\n"
+      "GRANT SELECT ON dbo.dok__dokument TO subiekt;");
+  odbc::Connection zamek;
+  zamek.dataSource = subiekt->Dsn();
+  zamek.params = {"USER NAME=subiekt", "PASSWORD=subiekt"};
+  zamek.Open();
+  odbc::Query q(&zamek);
+  const auto wykonaj = [&q](const std::string& sql) {
+    q.SetSqlText(sql);
+    q.Open();
+    const int wynik = q.Eof() ? 0 : q.Field(0).AsInteger();
+    q.Close();
+    return wynik;
+  };
+  for (const Rodzaj* r : kRodzaje) {
+    SCOPED_TRACE(r->nazwa);
+    rodzaj_ = r;
+    Przygotuj(UstawieniaRodzaju());
+    const int przed = Rekord("999001", "2000-01-01 10:00:00");
+    const int usunieta = Rekord("999002", Miesiac(2));
+    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(1718)) z");
+    auto usuwanie = std::async(std::launch::async, [this] { Usun(); });
+    const bool czeka = Czekaj([&wykonaj] {
+      return wykonaj(
+                 "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT "
+                 "granted") > 0;
+    });
+    watek->Terminate();
+    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_unlock(1718)) z");
+    usuwanie.get();
+    ASSERT_TRUE(czeka) << "the period's read never waited";
+
+    EXPECT_TRUE(kanal->Texts(WM_BLAD).empty());
+    EXPECT_THAT(Linie(), ElementsAre(r->start));
+    EXPECT_TRUE(kanal->Only(WM_POSTEP).empty());
+    EXPECT_TRUE(Jest(przed));
+    EXPECT_TRUE(Jest(usunieta));
+    EXPECT_FALSE(dmzq->Transaction.Active());
+    EXPECT_FALSE(dmImport->T.Active());
+  }
+}
+
 // A TERMINATE that comes while a month's ids are read: that month deletes
 // nothing and no later month runs; the outside step before it stays done.
 TEST_F(UsuwanieTest, TerminateWhileAMonthIsReadDeletesNothingMore) {
