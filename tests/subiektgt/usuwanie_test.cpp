@@ -753,6 +753,29 @@ class UsuwanieWplatTest : public UsuwanieTest {
     return solvo->Scalar("SELECT CAST(WPLATA AS NUMERIC(18, 2)) FROM FAKHEAD WHERE ID = " +
                          idFaktury);
   }
+  // The paid amount of the invoice's document as Subiekt GT has it now, as
+  // the invoice headers compute it.
+  std::string WplaconoWZrodle(const std::string& idFaktury) {
+    const std::string dokId =
+        solvo->Scalar("SELECT IDOUT FROM IMPEKSP WHERE IDTABELI = 4 AND IDLICZ = " + idFaktury);
+    return TekstZrodla(
+        "SELECT CAST((ABS(d.dok_wartbrutto) - COALESCE((SELECT SUM(COALESCE(f.nzf_wartosc, 0)) "
+        "FROM dbo.nz__finanse f WHERE f.nzf_iddokumentauto = d.dok_id AND f.nzf_typ IN (39, 40)), "
+        "0)) * CASE WHEN d.dok_wartnetto * CASE WHEN d.dok_typ = 14 THEN -1 ELSE 1 END < 0 THEN -1 "
+        "ELSE 1 END AS NUMERIC(18, 2)) FROM dbo.dok__dokument d WHERE d.dok_id = " +
+        dokId);
+  }
+  // Deletes settlements at the source as a user deletes them: what they
+  // settled is owed again.
+  void UsunRozliczenia(const std::string& ids) {
+    subiekt->Execute(
+        "UPDATE dbo.nz__finanse f SET nzf_wartosc = f.nzf_wartosc + g.suma FROM (SELECT "
+        "nzs_iddlugu, SUM(nzs_wartoscwaluta) AS suma FROM dbo.nz_finansesplata WHERE nzs_id IN (" +
+        ids +
+        ") GROUP BY nzs_iddlugu) g WHERE f.nzf_id = g.nzs_iddlugu;\n"
+        "DELETE FROM dbo.nz_finansesplata WHERE nzs_id IN (" +
+        ids + ");");
+  }
 };
 
 TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoice) {
@@ -768,8 +791,9 @@ TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoic
       "SELECT CAST(F.WPLATA - W.KWOTA AS NUMERIC(18, 2)) FROM FAKHEAD F "
       "JOIN FAKWPLATY W ON W.IDHEAD = F.ID WHERE W.ID = " +
       zwykle[1]);
-  subiekt->Execute("DELETE FROM dbo.nz_finansesplata WHERE nzs_id IN (" + zwykle[0] + ", " +
-                   wzajemne[0] + ")");
+  // Deleted at the source, as a user deletes them: their amounts are owed
+  // again.
+  UsunRozliczenia(zwykle[0] + ", " + wzajemne[0]);
   // What the rule leaves alone: another source version, before the window,
   // entered by hand.
   const int faktura = std::stoi(zwykle[2]);
@@ -788,7 +812,12 @@ TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoic
   const int pary = std::stoi(Liczba("IMPEKSP WHERE IDTABELI = 5 AND IDOUT = " + Sql(wzajemne[0])));
   ASSERT_EQ(pary, 2);
 
-  Przygotuj(Ustawienia());
+  // The next run: its invoice headers and payments, then the removal.
+  PoNaglowkach(Ustawienia());
+  watek->ImportujFakWplaty(-1);
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  kanal->Clear();
+  watek->BuforLogu.clear();
   watek->UsunWplaty();
   ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
   EXPECT_THAT(Linie(), ElementsAre(kStartWplat, "  Usunięto: 4"));
@@ -803,13 +832,57 @@ TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoic
                    Sql(wzajemne[0]) + ")"),
             "0");
   for (int id : {innaWersja, przedOknem, reczna}) EXPECT_TRUE(JestWplata(std::to_string(id)));
-  // The invoice's paid amount without the payment.
+  // The invoice's paid amount without the payment: the figure the run's
+  // invoice headers gave, taken off no second time.
   EXPECT_NE(wplaconoPrzed, oczekiwana);
   EXPECT_EQ(Wplacono(zwykle[2]), oczekiwana);
+  EXPECT_EQ(Wplacono(zwykle[2]), WplaconoWZrodle(zwykle[2]));
   // Progress over every Solvo row, deleted or not.
   EXPECT_EQ(Starty(), (std::vector<std::int64_t>{wSolvo}));
   EXPECT_EQ(static_cast<int>(Kroki().size()), wSolvo);
   EXPECT_FALSE(dmzq->Transaction.Active());
+}
+
+// An invoice issued before the analysis window is not read again by the
+// next run's invoice headers; when its only payment of the window is
+// deleted at the source, the removal takes the payment off its paid amount,
+// which then is the source's again.
+TEST_F(UsuwanieWplatTest, AnOlderInvoiceTheRunDoesNotReadLosesTheRemovedPayment) {
+  // A first run over 18 months brings invoices older than the window of
+  // the next one.
+  PoNaglowkach(Ustawienia(true, true, 18));
+  watek->ImportujFakWplaty(-1);
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  const std::string t = solvo->Scalar(
+      "SELECT FIRST 1 I.IDOUT || '|' || W.ID || '|' || W.IDHEAD FROM FAKHEAD F "
+      "JOIN FAKWPLATY W ON W.IDHEAD = F.ID JOIN IMPEKSP I ON I.IDLICZ = W.ID AND I.IDTABELI = 5 "
+      "WHERE F.DATADOKUMENTU < '" +
+      Okno() + "' AND W.DATAWPLATY >= '" + Okno() +
+      "' AND W.KWOTA <> 0 AND F.WPLATA IS NOT NULL AND (SELECT COUNT(*) FROM FAKWPLATY W2 "
+      "WHERE W2.IDHEAD = F.ID AND W2.DATAWPLATY >= '" +
+      Okno() + "') = 1 ORDER BY W.ID");
+  const auto bar = t.find('|'), bar2 = t.rfind('|');
+  ASSERT_NE(bar, bar2) << "no older invoice with one payment in the window";
+  const std::string rozliczenie = t.substr(0, bar);
+  const std::string wplata = t.substr(bar + 1, bar2 - bar - 1);
+  const std::string faktura = t.substr(bar2 + 1);
+  const std::string wplaconoPrzed = Wplacono(faktura);
+  ASSERT_EQ(wplaconoPrzed, WplaconoWZrodle(faktura));
+  UsunRozliczenia(rozliczenie);
+  ASSERT_NE(WplaconoWZrodle(faktura), wplaconoPrzed);
+
+  // The next run reads 12 months: not this invoice, and no payment of it.
+  PoNaglowkach(Ustawienia());
+  watek->ImportujFakWplaty(-1);
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  EXPECT_EQ(Wplacono(faktura), wplaconoPrzed);
+  kanal->Clear();
+  watek->BuforLogu.clear();
+  watek->UsunWplaty();
+  ASSERT_FALSE(watek->Przerwany()) << testing::PrintToString(kanal->Texts(WM_BLAD));
+  EXPECT_THAT(watek->BuforLogu, Contains("FW DEL: \"" + wplata + "\" \"" + rozliczenie + "\""));
+  EXPECT_FALSE(JestWplata(wplata));
+  EXPECT_EQ(Wplacono(faktura), WplaconoWZrodle(faktura));
 }
 
 TEST_F(UsuwanieWplatTest, AFailedDeletionTakesThePassBack) {
