@@ -31,11 +31,11 @@
    ordinary settlement is side 1), and each side pays its own invoice.
    The link's IDOUT stays the bare source id of the settlement, because
    the removal of payments deleted at the source compares IDOUT with the
-   source's settlement ids and nothing else; so the two links of such a
-   pair are equal but for IDLICZ.  What tells them apart is the payment
-   each link points to: the side is kept on the payment (IDTABELIOUT),
-   and a settlement's payment is the one that a link with its source id
-   points to and that stands on the same side.
+   source's settlement ids and nothing else.  The side tells the two
+   links of such a pair apart: it is kept on the link and on the payment
+   (IDTABELIOUT of both), and a settlement's payment is the one that the
+   link of its source id and side points to.  The link's side is part of
+   IMPEKSP's unique key (10-impeksp.sql), so each side has one link.
 
    Payments go with their invoice: the foreign key deletes them with the
    FAKHEAD row, and their trigger deletes their links.  So USUNFAKTURE
@@ -160,7 +160,7 @@ END^
   side only (see the head of this file): a payment entered in Solvo by
   hand has no source id to match by, so an import never takes one over.
   A link whose payment is gone is taken again for the new payment, so a
-  settlement never ends with two links.  A payment found is rewritten
+  side of a settlement never ends with two links.  A payment found is rewritten
   with the incoming values, its invoice included (a payment whose invoice
   was imported anew follows it); only a difference counts as an update,
   so a rerun over unchanged settlements answers 1 and writes nothing; the
@@ -266,8 +266,8 @@ BEGIN
     EXIT;
   END
 
-  /* The payment: a link of this settlement whose payment stands on this
-     side, or failing that a link whose payment is gone. */
+  /* The payment: the link of this settlement and side, and the payment it
+     points to when that still exists. */
   SELECT FIRST 1 I.IDIMPEKSP, W.ID
     FROM IMPEKSP I
     LEFT JOIN FAKWPLATY W ON W.ID = I.IDLICZ
@@ -275,8 +275,7 @@ BEGIN
      AND I.IDTABELI = :AIDTABELIFAKTURYWPLATY
      AND I.IDOUT = :AIDFAKTURYWPLATYZEW
      AND I.WERSJAZRODLA = :AWERSJAZRODLA
-     AND (W.ID IS NULL OR W.IDTABELIOUT = :VSTRONA)
-   ORDER BY IIF(W.ID IS NULL, 1, 0), I.IDIMPEKSP + 0
+     AND I.IDTABELIOUT = :VSTRONA
     INTO :VIDIMPEKSP, :VID;
 
   IF (VID IS NULL) THEN
@@ -325,9 +324,10 @@ BEGIN
      or kept; its NUMERDOK follows ANUMERDOKZEW. */
   IF (VIDIMPEKSP IS NULL) THEN
     INSERT INTO IMPEKSP (IDIMPEKSP, IDLICZ, IDTABELI, IDOUT, IDSYSTEMOUT,
-                         WERSJAZRODLA, NUMERDOK, IDODDZIALU, DATAWPISU)
+                         WERSJAZRODLA, NUMERDOK, IDODDZIALU, DATAWPISU, IDTABELIOUT)
     VALUES (GEN_ID(IDIMPEKSP_ID, 1), :VID, :AIDTABELIFAKTURYWPLATY, :AIDFAKTURYWPLATYZEW,
-            :AIDSYSTEM, :AWERSJAZRODLA, :ANUMERDOKZEW, :AIDODDZIALU, CURRENT_TIMESTAMP);
+            :AIDSYSTEM, :AWERSJAZRODLA, :ANUMERDOKZEW, :AIDODDZIALU, CURRENT_TIMESTAMP,
+            :VSTRONA);
   ELSE
     UPDATE IMPEKSP SET IDLICZ = :VID, NUMERDOK = :ANUMERDOKZEW
      WHERE IDIMPEKSP = :VIDIMPEKSP
