@@ -23,6 +23,7 @@
 #include "platform/odbc/query.h"
 #include "platform/time/formats.h"
 #include "subiektgt/usuwanie_dokumentow.h"
+#include "subiektgt/usuwanie_wplat.h"
 #include "tests/support/document_fixture.h"
 
 namespace {
@@ -840,6 +841,7 @@ TEST_F(UsuwanieWplatTest, PaymentsWhoseSettlementIsGoneAreRemovedFromTheirInvoic
   // Progress over every Solvo row, deleted or not.
   EXPECT_EQ(Starty(), (std::vector<std::int64_t>{wSolvo}));
   EXPECT_EQ(static_cast<int>(Kroki().size()), wSolvo);
+  EXPECT_EQ(dmImport->IBQ.SqlText(), kWplatySolvo);
   EXPECT_FALSE(dmzq->Transaction.Active());
 }
 
