@@ -501,6 +501,33 @@ TEST_F(UsuwanieTest, AnErrorReadingTheSourceStopsBeforeAnyRemoval) {
   }
 }
 
+// An error reading a month's ids ends the driver before that month deletes
+// anything; the outside step before it stays done.
+TEST_F(UsuwanieTest, AnErrorReadingAMonthEndsTheDriverBeforeItDeletes) {
+  subiekt->Execute("ALTER FUNCTION dbo.month(timestamp) RENAME TO month_zepsuta;");
+  for (const Rodzaj* r : kRodzaje) {
+    SCOPED_TRACE(r->nazwa);
+    rodzaj_ = r;
+    Przygotuj(UstawieniaRodzaju());
+    const int przed =
+        Rekord("999001", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"));
+    const int wPierwszym = Rekord("999002", Okres("MIN", "YYYY-MM-DD HH24:MI:SS"));
+    Usun();
+    EXPECT_TRUE(watek->Przerwany());
+    const auto bledy = kanal->Texts(WM_BLAD);
+    ASSERT_EQ(bledy.size(), 1u);
+    EXPECT_TRUE(std::regex_match(bledy[0], std::regex("Wyjątek\\(1\\) " + Okres("MIN", "YYYY.MM") +
+                                                      " : -?[0-9]+ - [\\s\\S]*month[\\s\\S]*")))
+        << bledy[0];
+    EXPECT_EQ(Linie().size(), 2u);  // the start and the period, no count
+    EXPECT_TRUE(LinieMiesiecy().empty());
+    EXPECT_FALSE(Jest(przed));
+    EXPECT_TRUE(Jest(wPierwszym));
+    EXPECT_FALSE(dmzq->Transaction.Active());
+    EXPECT_FALSE(dmImport->T.Active());
+  }
+}
+
 // After an error the driver leaves: the unit that failed is rolled back,
 // earlier months stay removed, no later month runs.
 TEST_F(UsuwanieTest, AnErrorOutsideThePeriodOrInAMonthEndsTheDriver) {
