@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "importcore/komunikaty_okna.h"
 #include "platform/firebird/error.h"
 #include "tests/support/document_fixture.h"
+#include "tests/support/separate_run.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using testing_support::DocumentPhaseTest;
-using testing_support::RecordingChannel;
+using testing_support::SeparateRun;
 
 // A link as IMPEKSP keys it, with the branch that is not part of the key.
 struct Powiazanie {
@@ -83,27 +83,19 @@ TEST_F(PowiazaniaTest, ASecondLinkOfTheSameSourceRecordIsRefused) {
 // store is refused, and Solvo keeps the record once.
 TEST_F(PowiazaniaTest, TwoRunsRacingForOneRecordStoreItOnce) {
   const struct {
-    const char* nazwa;
     const char* tabela;
     int idTabeli;
     std::function<int(TThSubiektImp&)> importuj;
   } przypadki[] = {
-      {"KONTRAHENT", "KONTRAHENT", 25, [](TThSubiektImp& w) { return w.ImportujKontrahentow(1); }},
-      {"TOWARY", "TOWARY", 42, [](TThSubiektImp& w) { return w.ImportujTowary(1); }},
+      {"KONTRAHENT", 25, [](TThSubiektImp& w) { return w.ImportujKontrahentow(1); }},
+      {"TOWARY", 42, [](TThSubiektImp& w) { return w.ImportujTowary(1); }},
   };
   for (const auto& p : przypadki) {
-    SCOPED_TRACE(p.nazwa);
+    SCOPED_TRACE(p.tabela);
     // The second run, on an attachment of its own.
-    TDMZQ zq(TNazwaBazy{"localhost:", solvo->Directory() + "/", "crm.fdb"});
-    zq.DataModuleCreate();
-    TDMImportSubiekt dm(zq.BazaDanych);
-    auto k = std::make_unique<RecordingChannel>();
-    RecordingChannel& kanalDrugiego = *k;
-    TThSubiektImp drugi(kOperacjaPelnyImport, std::move(k), zq, dm);
-    drugi.Opcje = Ustawienia();
-    drugi.IdOddzialu = drugi.Opcje.IdOddzialu;
-    std::string blad;
-    ASSERT_TRUE(dm.PolaczZSubiektem(drugi.Opcje, blad, {})) << blad;
+    SeparateRun przebieg(*solvo, Ustawienia(), kOperacjaPelnyImport);
+    TThSubiektImp& drugi = przebieg.Watek();
+    TDMZQ& zq = przebieg.Zq();
     drugi.UstawCache();
     Nowy(Ustawienia());
 
@@ -117,7 +109,7 @@ TEST_F(PowiazaniaTest, TwoRunsRacingForOneRecordStoreItOnce) {
     ASSERT_GT(pierwszy, 0) << testing::PrintToString(kanal->Texts(WM_BLAD));
     EXPECT_EQ(p.importuj(drugi), -1);
     EXPECT_TRUE(drugi.Przerwany());
-    EXPECT_THAT(testing::PrintToString(kanalDrugiego.Texts(WM_BLAD)), HasSubstr("UNIQUE KEY"));
+    EXPECT_THAT(testing::PrintToString(przebieg.Kanal().Texts(WM_BLAD)), HasSubstr("UNIQUE KEY"));
     WycofajTransakcje(zq.Transaction);
 
     EXPECT_EQ(Liczba("IMPEKSP WHERE IDTABELI = " + std::to_string(p.idTabeli) + " AND IDOUT = '1'"),

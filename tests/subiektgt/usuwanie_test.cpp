@@ -25,6 +25,7 @@
 #include "subiektgt/usuwanie_dokumentow.h"
 #include "subiektgt/usuwanie_wplat.h"
 #include "tests/support/document_fixture.h"
+#include "tests/support/separate_run.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using ::testing::ElementsAre;
 using ::testing::Not;
 using ::testing::StartsWith;
 using testing_support::DocumentPhaseTest;
-using testing_support::RecordingChannel;
+using testing_support::SeparateRun;
 using testing_support::SolvoTestDb;
 
 const std::string kStart = "Rozpoczynam usuwanie faktur skasowanych lub zmodyfikowanych ...";
@@ -219,6 +220,37 @@ class UsuwanieTest : public DocumentPhaseTest {
         "CREATE TRIGGER FAKWPLATY_TEST_BLOKADA FOR FAKWPLATY BEFORE DELETE AS BEGIN "
         "IF (OLD.NUMER_STR = 'NIE USUWAC') THEN EXCEPTION E_TEST_USUWANIE; END",
     });
+  }
+
+  // Holds the stand-in's advisory lock `klucz` while the removal runs on a
+  // thread of its own, and once the removal waits for it in the middle of
+  // a read, stops the run and lets the lock go; whether the removal ever
+  // waited.
+  bool PrzerwijCzekajace(int klucz) {
+    odbc::Connection zamek;
+    zamek.dataSource = subiekt->Dsn();
+    zamek.params = {"USER NAME=subiekt", "PASSWORD=subiekt"};
+    zamek.Open();
+    odbc::Query q(&zamek);
+    const auto wykonaj = [&q](const std::string& sql) {
+      q.SetSqlText(sql);
+      q.Open();
+      const int wynik = q.Eof() ? 0 : q.Field(0).AsInteger();
+      q.Close();
+      return wynik;
+    };
+    const std::string k = std::to_string(klucz);
+    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(" + k + ")) z");
+    auto usuwanie = std::async(std::launch::async, [this] { Usun(); });
+    const bool czeka = Czekaj([&wykonaj] {
+      return wykonaj(
+                 "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT "
+                 "granted") > 0;
+    });
+    watek->Terminate();
+    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_unlock(" + k + ")) z");
+    usuwanie.get();
+    return czeka;
   }
 
   // Waits until `warunek` holds, a minute at most; whether it held. The
@@ -593,35 +625,13 @@ TEST_F(UsuwanieTest, TerminateWhileThePeriodIsReadEndsTheDriver) {
       "RETURN true; END $$;\n"
       "CREATE VIEW dbo.dok__dokument AS SELECT * FROM dbo.dok__dokument_dane WHERE dbo.czekaj();\n"
       "GRANT SELECT ON dbo.dok__dokument TO subiekt;");
-  odbc::Connection zamek;
-  zamek.dataSource = subiekt->Dsn();
-  zamek.params = {"USER NAME=subiekt", "PASSWORD=subiekt"};
-  zamek.Open();
-  odbc::Query q(&zamek);
-  const auto wykonaj = [&q](const std::string& sql) {
-    q.SetSqlText(sql);
-    q.Open();
-    const int wynik = q.Eof() ? 0 : q.Field(0).AsInteger();
-    q.Close();
-    return wynik;
-  };
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
     rodzaj_ = r;
     Przygotuj(UstawieniaRodzaju());
     const int przed = Rekord("999001", "2000-01-01 10:00:00");
     const int usunieta = Rekord("999002", Miesiac(2));
-    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(1718)) z");
-    auto usuwanie = std::async(std::launch::async, [this] { Usun(); });
-    const bool czeka = Czekaj([&wykonaj] {
-      return wykonaj(
-                 "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT "
-                 "granted") > 0;
-    });
-    watek->Terminate();
-    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_unlock(1718)) z");
-    usuwanie.get();
-    ASSERT_TRUE(czeka) << "the period's read never waited";
+    ASSERT_TRUE(PrzerwijCzekajace(1718)) << "the period's read never waited";
 
     EXPECT_TRUE(kanal->Texts(WM_BLAD).empty());
     EXPECT_THAT(Linie(), ElementsAre(r->start));
@@ -644,37 +654,15 @@ TEST_F(UsuwanieTest, TerminateWhileAMonthIsReadDeletesNothingMore) {
       "IMMUTABLE STRICT AS $$ BEGIN PERFORM pg_advisory_lock_shared(1717); "
       "PERFORM pg_advisory_unlock_shared(1717); "
       "RETURN CAST(EXTRACT(MONTH FROM $1) AS integer); END $$;");
-  odbc::Connection zamek;
-  zamek.dataSource = subiekt->Dsn();
-  zamek.params = {"USER NAME=subiekt", "PASSWORD=subiekt"};
-  zamek.Open();
-  odbc::Query q(&zamek);
-  const auto wykonaj = [&q](const std::string& sql) {
-    q.SetSqlText(sql);
-    q.Open();
-    const int wynik = q.Eof() ? 0 : q.Field(0).AsInteger();
-    q.Close();
-    return wynik;
-  };
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
     rodzaj_ = r;
-    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(1717)) z");
     Przygotuj(UstawieniaRodzaju());
     const int przed =
         Rekord("999001", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"));
     const int wPierwszym = Rekord("999002", Okres("MIN", "YYYY-MM-DD HH24:MI:SS"));
     const int pozniej = Rekord("999003", Miesiac(2));
-    auto usuwanie = std::async(std::launch::async, [this] { Usun(); });
-    const bool czeka = Czekaj([&wykonaj] {
-      return wykonaj(
-                 "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT "
-                 "granted") > 0;
-    });
-    watek->Terminate();
-    wykonaj("SELECT COUNT(*) FROM (SELECT pg_advisory_unlock(1717)) z");
-    usuwanie.get();
-    ASSERT_TRUE(czeka) << "the first month's read never waited";
+    ASSERT_TRUE(PrzerwijCzekajace(1717)) << "the first month's read never waited";
 
     EXPECT_TRUE(kanal->Texts(WM_BLAD).empty());
     EXPECT_EQ(Linie().size(), 2u);  // no count after a stop
@@ -967,19 +955,11 @@ class ZmianyZrodlaTest : public UsuwanieTest {
   // headers, lines, payments and their two removals, the order headers and
   // lines and their removal. Returns its log lines.
   std::vector<std::string> Przebieg(SolvoTestDb& baza) {
-    TDMZQ zq(TNazwaBazy{"localhost:", baza.Directory() + "/", "crm.fdb"});
-    zq.DataModuleCreate();
-    TDMImportSubiekt dm(zq.BazaDanych);
-    auto k = std::make_unique<RecordingChannel>();
-    RecordingChannel& kanalPrzebiegu = *k;
-    TThSubiektImp w(kOperacjaPelnyImport, std::move(k), zq, dm);
-    w.Opcje = Opcje();
-    w.IdOddzialu = w.Opcje.IdOddzialu;
-    std::string blad;
-    EXPECT_TRUE(dm.PolaczZSubiektem(w.Opcje, blad, {})) << blad;
-    w.Execute();
-    EXPECT_FALSE(w.Przerwany()) << testing::PrintToString(kanalPrzebiegu.Texts(WM_BLAD));
-    return kanalPrzebiegu.Texts(WM_LOG_LINIA);
+    SeparateRun przebieg(baza, Opcje(), kOperacjaPelnyImport);
+    przebieg.Watek().Execute();
+    EXPECT_FALSE(przebieg.Watek().Przerwany())
+        << testing::PrintToString(przebieg.Kanal().Texts(WM_BLAD));
+    return przebieg.Kanal().Texts(WM_LOG_LINIA);
   }
 
   // The count of the removal that starts with `start`.
