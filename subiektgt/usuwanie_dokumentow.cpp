@@ -150,6 +150,9 @@ void TUsuwanieDokumentow::Wykonaj() {
     watek_.Terminate();
     return;
   }
+  // Once the thread is stopped nothing more is deleted: a failure was
+  // reported, or the host asked to stop.
+  if (watek_.Przerwany()) return;
   try {
     if (!saDokumenty) {
       szablon_ = opis_.szablon;
@@ -161,8 +164,6 @@ void TUsuwanieDokumentow::Wykonaj() {
       watek_.Loguj("  Okres od: " + RokMiesiac(pierwszy.year, pierwszy.month) +
                    " do: " + RokMiesiac(ostatni.year, ostatni.month) + " ...");
       UsunPoza(okres);
-      // Once the thread is stopped nothing more is deleted: a failure was
-      // reported, or the host asked to stop.
       if (watek_.Przerwany()) return;
       szablon_ = SzablonMiesiaca(opis_);
       watek_.PostepStart(0,

@@ -2,6 +2,8 @@
 // import brought into Solvo whose settlement Subiekt GT no longer has are
 // deleted, in one pass, with the paid amount of their invoices brought down
 // (TThSubiektImp::UsunWplaty).
+#include "subiektgt/usuwanie_wplat.h"
+
 #include "importcore/bledy.h"
 #include "importcore/konwencje_importu.h"
 #include "subiektgt/dm_import_subiekt.h"
@@ -9,9 +11,7 @@
 #include "subiektgt/usuwanie.h"
 #include "targetdb/dm_zq.h"
 
-namespace {
-
-constexpr const char* kPlatnosciSolvo =
+const char* const kWplatySolvo =
     "SELECT \r\n"
     "  FW.ID, IE.IDOUT \r\n"
     "FROM FAKWPLATY FW \r\n"
@@ -21,6 +21,12 @@ constexpr const char* kPlatnosciSolvo =
     "  IE.IDSYSTEMOUT = :IDSYSTEMOUT AND \r\n"
     "  IE.WERSJAZRODLA = :WERSJAZRODLA \r\n"
     "WHERE FW.DATAWPLATY >= :DATAOD";
+
+std::vector<std::string> ZapytanieRozliczen() {
+  return {"SELECT NZS_ID", "FROM DBO.NZ_FINANSESPLATA", "WHERE NZS_DATA >= :DATAOD"};
+}
+
+namespace {
 
 // "class - message", as the payment removal reports its errors.
 std::string KlasaITekst(const std::exception& e) { return NazwaKlasyBledu(e) + " - " + e.what(); }
@@ -71,7 +77,7 @@ void TUsuwanieWplat::Wykonaj() {
 }
 
 bool TUsuwanieWplat::CzytajZrodlo(dt::DateTime od) {
-  qFW_.SetSql({"SELECT NZS_ID", "FROM DBO.NZ_FINANSESPLATA", "WHERE NZS_DATA >= :DATAOD"});
+  qFW_.SetSql(ZapytanieRozliczen());
   qFW_.ParamByName("DATAOD").SetDateTime(od);
   qFW_.Open();
   watek_.LogujDoPliku("  Rekordów do analizy FK: " + std::to_string(qFW_.FetchAll()));
@@ -84,7 +90,7 @@ bool TUsuwanieWplat::CzytajZrodlo(dt::DateTime od) {
 void TUsuwanieWplat::UsunZSolvo(dt::DateTime od) {
   try {
     transakcje_.Startuj();
-    IBQ_.SetSqlText(kPlatnosciSolvo);
+    IBQ_.SetSqlText(kWplatySolvo);
     IBQ_.ParamByName("IDTABELI").SetInteger(kTabelaFakWplaty);
     IBQ_.ParamByName("IDSYSTEMOUT").SetInteger(kIdSystemuSubiekt);
     IBQ_.ParamByName("WERSJAZRODLA").SetInteger(watek_.Opcje.WersjaZrodla);

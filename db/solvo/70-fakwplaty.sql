@@ -31,11 +31,11 @@
    ordinary settlement is side 1), and each side pays its own invoice.
    The link's IDOUT stays the bare source id of the settlement, because
    the removal of payments deleted at the source compares IDOUT with the
-   source's settlement ids and nothing else; so the two links of such a
-   pair are equal but for IDLICZ.  What tells them apart is the payment
-   each link points to: the side is kept on the payment (IDTABELIOUT),
-   and a settlement's payment is the one that a link with its source id
-   points to and that stands on the same side.
+   source's settlement ids and nothing else.  The side tells the two
+   links of such a pair apart: it is kept on the link and on the payment
+   (IDTABELIOUT of both), and a settlement's payment is the one that the
+   link of its source id and side points to.  The link's side is part of
+   IMPEKSP's unique key (10-impeksp.sql), so each side has one link.
 
    Payments go with their invoice: the foreign key deletes them with the
    FAKHEAD row, and their trigger deletes their links.  So USUNFAKTURE
@@ -43,7 +43,7 @@
    removes an invoice, by hand included, leaves neither payments nor
    links of payments behind, without naming this table.
    SP_USUNWPLATE removes one payment with its link and, when asked,
-   takes its amount off the invoice's paid amount.
+   brings the invoice's paid amount to what the source says without it.
    ====================================================================== */
 
 SET SQL DIALECT 1;
@@ -103,19 +103,20 @@ END^
 /*
   Removes one payment and its IMPEKSP link.  With bit 0 of AOPCJE set
   (the removal of payments deleted at the source sends 1) the invoice's
-  paid amount (FAKHEAD.WPLATA) is recomputed without the payment: the
-  amount it holds less the payment's own.  It is not summed up from the
-  payments left in Solvo: the amount is the source's figure, which counts
+  paid amount (FAKHEAD.WPLATA) is brought to what the source says without
+  the payment.  The paid amount is the source's own figure, which counts
   payments that never reached Solvo (those before the analysis window,
-  say), so only taking off what is removed keeps it true.  An invoice whose paid amount is unknown (NULL) keeps it.
-  An unknown id removes nothing and is not an error.
-
-  The importer removes payments at the end of a run, after the invoices
-  of the analysis window and the invoices of the window's payments have
-  been given the source's current figure, which no longer counts a
-  payment deleted there; such an invoice then shows the payment taken
-  off once too often until the next import gives it the source's figure
-  again, as every import does for them.
+  cash taken at the counter), so it is not summed up from the payments
+  left here.  Either the figure was given during this run, after the
+  payment was deleted at the source, and no longer counts it (the invoice
+  import gives it to every invoice of the analysis window, the payment
+  import to older invoices with payments in the window): then it stays as
+  it is.  Or it was given by an earlier run, when the payment still
+  existed (an older invoice whose only payments of the window are the
+  ones deleted): then the payment's amount is taken off, rounded to 2
+  places.  WPLATAPRZEBIEGU (50-fakhead.sql) tells the two apart.  An
+  invoice whose paid amount is unknown (NULL) keeps it.  An unknown id
+  removes nothing and is not an error.
 */
 CREATE OR ALTER PROCEDURE SP_USUNWPLATE (
   AID     INTEGER,
@@ -127,7 +128,8 @@ BEGIN
   SELECT IDHEAD, KWOTA FROM FAKWPLATY WHERE ID = :AID INTO :VHEAD, :VKWOTA;
   DELETE FROM IMPEKSP WHERE IDTABELI = 5 AND IDLICZ = :AID;
   DELETE FROM FAKWPLATY WHERE ID = :AID;
-  IF (BIN_AND(COALESCE(AOPCJE, 0), 1) = 1 AND VHEAD IS NOT NULL) THEN
+  IF (BIN_AND(COALESCE(AOPCJE, 0), 1) = 1 AND VHEAD IS NOT NULL
+      AND NOT EXISTS (SELECT 1 FROM WPLATAPRZEBIEGU WHERE IDFAKHEAD = :VHEAD)) THEN
     UPDATE FAKHEAD SET WPLATA = ROUND(WPLATA - COALESCE(:VKWOTA, 0), 2),
                        DATAMODYFIKACJI = CURRENT_TIMESTAMP
      WHERE ID = :VHEAD
@@ -158,7 +160,7 @@ END^
   side only (see the head of this file): a payment entered in Solvo by
   hand has no source id to match by, so an import never takes one over.
   A link whose payment is gone is taken again for the new payment, so a
-  settlement never ends with two links.  A payment found is rewritten
+  side of a settlement never ends with two links.  A payment found is rewritten
   with the incoming values, its invoice included (a payment whose invoice
   was imported anew follows it); only a difference counts as an update,
   so a rerun over unchanged settlements answers 1 and writes nothing; the
@@ -264,8 +266,8 @@ BEGIN
     EXIT;
   END
 
-  /* The payment: a link of this settlement whose payment stands on this
-     side, or failing that a link whose payment is gone. */
+  /* The payment: the link of this settlement and side, and the payment it
+     points to when that still exists. */
   SELECT FIRST 1 I.IDIMPEKSP, W.ID
     FROM IMPEKSP I
     LEFT JOIN FAKWPLATY W ON W.ID = I.IDLICZ
@@ -273,8 +275,7 @@ BEGIN
      AND I.IDTABELI = :AIDTABELIFAKTURYWPLATY
      AND I.IDOUT = :AIDFAKTURYWPLATYZEW
      AND I.WERSJAZRODLA = :AWERSJAZRODLA
-     AND (W.ID IS NULL OR W.IDTABELIOUT = :VSTRONA)
-   ORDER BY IIF(W.ID IS NULL, 1, 0), I.IDIMPEKSP + 0
+     AND I.IDTABELIOUT = :VSTRONA
     INTO :VIDIMPEKSP, :VID;
 
   IF (VID IS NULL) THEN
@@ -323,19 +324,24 @@ BEGIN
      or kept; its NUMERDOK follows ANUMERDOKZEW. */
   IF (VIDIMPEKSP IS NULL) THEN
     INSERT INTO IMPEKSP (IDIMPEKSP, IDLICZ, IDTABELI, IDOUT, IDSYSTEMOUT,
-                         WERSJAZRODLA, NUMERDOK, IDODDZIALU, DATAWPISU)
+                         WERSJAZRODLA, NUMERDOK, IDODDZIALU, DATAWPISU, IDTABELIOUT)
     VALUES (GEN_ID(IDIMPEKSP_ID, 1), :VID, :AIDTABELIFAKTURYWPLATY, :AIDFAKTURYWPLATYZEW,
-            :AIDSYSTEM, :AWERSJAZRODLA, :ANUMERDOKZEW, :AIDODDZIALU, CURRENT_TIMESTAMP);
+            :AIDSYSTEM, :AWERSJAZRODLA, :ANUMERDOKZEW, :AIDODDZIALU, CURRENT_TIMESTAMP,
+            :VSTRONA);
   ELSE
     UPDATE IMPEKSP SET IDLICZ = :VID, NUMERDOK = :ANUMERDOKZEW
      WHERE IDIMPEKSP = :VIDIMPEKSP
        AND (IDLICZ IS DISTINCT FROM :VID OR NUMERDOK IS DISTINCT FROM :ANUMERDOKZEW);
 
-  /* The invoice's paid amount, when the importer sends it. */
+  /* The invoice's paid amount, when the importer sends it: the source's
+     figure of this run (see WPLATAPRZEBIEGU, 50-fakhead.sql). */
   IF (AAKTUALIZUJWPLATE = 1) THEN
+  BEGIN
     UPDATE FAKHEAD SET WPLATA = :AWPLATA, DATAMODYFIKACJI = CURRENT_TIMESTAMP
      WHERE ID = :VHEAD
        AND WPLATA IS DISTINCT FROM :AWPLATA;
+    UPDATE OR INSERT INTO WPLATAPRZEBIEGU (IDFAKHEAD) VALUES (:VHEAD) MATCHING (IDFAKHEAD);
+  END
 
   OID = VID;
 END^
@@ -347,9 +353,11 @@ GRANT SELECT, DELETE ON IMPEKSP TO TRIGGER FAKWPLATY_USUNIMPEKSP;
 GRANT SELECT, DELETE ON FAKWPLATY TO PROCEDURE SP_USUNWPLATE;
 GRANT SELECT, DELETE ON IMPEKSP TO PROCEDURE SP_USUNWPLATE;
 GRANT SELECT, UPDATE ON FAKHEAD TO PROCEDURE SP_USUNWPLATE;
+GRANT SELECT ON WPLATAPRZEBIEGU TO PROCEDURE SP_USUNWPLATE;
 
 GRANT SELECT, INSERT, UPDATE ON FAKWPLATY TO PROCEDURE SP_IMPORTUJFAKWPLATY;
 GRANT SELECT, UPDATE ON FAKHEAD TO PROCEDURE SP_IMPORTUJFAKWPLATY;
+GRANT SELECT, INSERT, UPDATE ON WPLATAPRZEBIEGU TO PROCEDURE SP_IMPORTUJFAKWPLATY;
 GRANT SELECT, INSERT, UPDATE ON IMPEKSP TO PROCEDURE SP_IMPORTUJFAKWPLATY;
 GRANT USAGE ON GENERATOR GEN_FAKWPLATY TO PROCEDURE SP_IMPORTUJFAKWPLATY;
 GRANT USAGE ON GENERATOR IDIMPEKSP_ID TO PROCEDURE SP_IMPORTUJFAKWPLATY;

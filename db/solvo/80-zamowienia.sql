@@ -25,9 +25,14 @@
    source version: the import configuration (KONFIMPORT, by
    AIDKONFIMPORT) holds the branch and the version, and its imports come
    from Subiekt GT, source system 5.  An order keeps its configuration's
-   branch in IDODDZIALU and so does its link, so that the removal of
-   orders deleted at the source, which reads the orders of a branch
-   through their links, finds the same branch on either.
+   branch in IDODDZIALU.  Its links (IMPEKSP rows of table 52) carry the
+   order's own branch, whoever writes them and however the order changes
+   branch later: the two triggers at the end of this file keep them
+   equal, as 50-fakhead.sql does for invoices.  The removal of orders
+   deleted at the source reads a branch's orders by "WHERE
+   IDODDZIALU=:IDODDZIALU" while joining ZAMHEAD and IMPEKSP, both of
+   which have that column; dialect 1 takes ZAMHEAD's, the first table
+   named, and with the two equal either reading selects the same orders.
 
    SP_IMPORTUJZAMHEAD takes one order of an import and answers with the
    Solvo id (OID) and an outcome (OAKCJA):
@@ -590,7 +595,37 @@ BEGIN
   OID = VID;
 END^
 
+/*
+  A link of an order takes the order's branch as it is written (a link
+  written before its order keeps the branch it was given), and follows
+  the order when the order moves to another branch.
+*/
+CREATE OR ALTER TRIGGER IMPEKSP_ODDZIALZAMOWIENIA FOR IMPEKSP
+ACTIVE BEFORE INSERT OR UPDATE POSITION 1
+AS
+DECLARE VARIABLE VODDZIAL INTEGER;
+BEGIN
+  IF (NEW.IDTABELI = 52) THEN
+  BEGIN
+    SELECT IDODDZIALU FROM ZAMHEAD WHERE ID = NEW.IDLICZ INTO :VODDZIAL;
+    IF (ROW_COUNT > 0) THEN
+      NEW.IDODDZIALU = VODDZIAL;
+  END
+END^
+
+CREATE OR ALTER TRIGGER ZAMHEAD_ODDZIALPOWIAZAN FOR ZAMHEAD
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.IDODDZIALU IS DISTINCT FROM OLD.IDODDZIALU) THEN
+    UPDATE IMPEKSP SET IDODDZIALU = NEW.IDODDZIALU
+     WHERE IDTABELI = 52 AND IDLICZ = NEW.ID;
+END^
+
 SET TERM ; ^
+
+GRANT SELECT ON ZAMHEAD TO TRIGGER IMPEKSP_ODDZIALZAMOWIENIA;
+GRANT SELECT, UPDATE ON IMPEKSP TO TRIGGER ZAMHEAD_ODDZIALPOWIAZAN;
 
 GRANT SELECT ON KONFIMPORT TO PROCEDURE ZRODLOIMPORTU;
 GRANT SELECT ON IMPEKSP TO PROCEDURE ZNAJDZPOWIAZANY;

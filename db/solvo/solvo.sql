@@ -322,7 +322,9 @@ SET TERM ; ^
    invoice headers) with the configuration id; bit 0 of the before-hook's
    ORESULT set skips the phase.  The answers come from HAKI_IMPORTU: a row
    for the procedure's name and the configuration (or IDKONFIMPORT NULL
-   for every configuration); no row means ORESULT 0.
+   for every configuration); no row means ORESULT 0.  The two procedures
+   for the invoice headers are made by 50-fakhead.sql, whose invoices they
+   follow.
    ====================================================================== */
 
 CREATE TABLE HAKI_IMPORTU (
@@ -331,44 +333,6 @@ CREATE TABLE HAKI_IMPORTU (
   ORESULT         INTEGER NOT NULL,
   OMESSAGE        VARCHAR(255)
 );
-
-SET TERM ^ ;
-
-CREATE OR ALTER PROCEDURE SP_ON_BEFORE_I_FAKHEAD (
-  AIDKONFIMPORT INTEGER)
-RETURNS (
-  ORESULT  INTEGER,
-  OMESSAGE VARCHAR(255))
-AS
-BEGIN
-  ORESULT = 0;
-  OMESSAGE = '';
-  SELECT FIRST 1 ORESULT, COALESCE(OMESSAGE, '') FROM HAKI_IMPORTU
-  WHERE NAZWAPROCEDURY = 'SP_ON_BEFORE_I_FAKHEAD'
-    AND (IDKONFIMPORT = :AIDKONFIMPORT OR IDKONFIMPORT IS NULL)
-  ORDER BY IDKONFIMPORT NULLS LAST
-  INTO :ORESULT, :OMESSAGE;
-  SUSPEND;
-END^
-
-CREATE OR ALTER PROCEDURE SP_ON_AFTER_I_FAKHEAD (
-  AIDKONFIMPORT INTEGER)
-RETURNS (
-  ORESULT  INTEGER,
-  OMESSAGE VARCHAR(255))
-AS
-BEGIN
-  ORESULT = 0;
-  OMESSAGE = '';
-  SELECT FIRST 1 ORESULT, COALESCE(OMESSAGE, '') FROM HAKI_IMPORTU
-  WHERE NAZWAPROCEDURY = 'SP_ON_AFTER_I_FAKHEAD'
-    AND (IDKONFIMPORT = :AIDKONFIMPORT OR IDKONFIMPORT IS NULL)
-  ORDER BY IDKONFIMPORT NULLS LAST
-  INTO :ORESULT, :OMESSAGE;
-  SUSPEND;
-END^
-
-SET TERM ; ^
 
 
 /* ======================================================================

@@ -564,21 +564,34 @@ std::string RokMiesiacWstecz(int wstecz) {
   return tekst;
 }
 
-// A full import, the source changed as a user changes it (documents
-// deleted, moved to another month, to a warehouse not selected, to a type
-// not imported, a settlement deleted) and a second run: Solvo ends as a
-// fresh import of the changed source would leave it.
+// A full import, the source changed as a user changes it (documents and
+// orders deleted, moved to another month, to a warehouse not selected, to a
+// type not imported, a settlement deleted) and a second run: Solvo ends as
+// a fresh import of the changed source would leave it.
 TEST_F(ImportWithSourceTest, ASecondRunAfterChangesAtTheSourceMatchesAFreshImport) {
   const std::string paragony =
       "INSERT INTO KONTRAHENT (ID, SKROTNAZWY, PELNANAZWA, IDODDZIALU) VALUES "
       "(900000, 'PARAGONY', 'Klient detaliczny', 1)";
+  // Bits 1 to 6: products, customers, contact persons, sales and purchase
+  // documents, orders.
   const std::string ustawienia =
-      "OPCJEIMPORTU = 62, NAZWASKROTKON = 'PARAGONY', MAGAZYNDEF = 'MAG, MAG2, MAG''4, SKLEP'";
+      "OPCJEIMPORTU = 126, NAZWASKROTKON = 'PARAGONY', MAGAZYNDEF = 'MAG, MAG2, MAG''4, SKLEP'";
   const std::string faktury = "Rozpoczynam usuwanie faktur skasowanych lub zmodyfikowanych ...";
   const std::string wplaty = "Rozpoczynam usuwanie wpłat skasowanych ...";
+  const std::string zamowienia =
+      "Rozpoczynam usuwanie zamówień skasowanych lub zmodyfikowanych ...";
   // The stand-in's documents span the 18 months before today.
   const std::string okres =
       "  Okres od: " + RokMiesiacWstecz(18) + " do: " + RokMiesiacWstecz(0) + " ...";
+  // The period of the orders, as the stand-in has it now.
+  const auto okresZamowien = [this] {
+    return "  Okres od: " +
+           subiekt_->Scalar(
+               "SELECT to_char(MIN(dok_datawyst), 'YYYY.MM') || ' do: ' || "
+               "to_char(MAX(dok_datawyst), 'YYYY.MM') FROM dbo.dok__dokument "
+               "WHERE dok_typ = 16") +
+           " ...";
+  };
   solvo_->Execute({paragony});
   Configure(subiekt_->Dsn(), ustawienia);
   const HostRun first = Run("--config 5 --op 550");
@@ -586,16 +599,22 @@ TEST_F(ImportWithSourceTest, ASecondRunAfterChangesAtTheSourceMatchesAFreshImpor
   EXPECT_EQ(LinieUsuwania(first, faktury),
             (std::vector<std::string>{faktury, okres, "  Usunięto: 0"}));
   EXPECT_EQ(LinieUsuwania(first, wplaty), (std::vector<std::string>{wplaty, "  Usunięto: 0"}));
+  EXPECT_EQ(LinieUsuwania(first, zamowienia),
+            (std::vector<std::string>{zamowienia, okresZamowien(), "  Usunięto: 0"}));
 
   const auto zmiany = subiekt_->Change("--count 2 --seed 7");
   ASSERT_EQ(zmiany.size(), 10u) << testing::PrintToString(zmiany);
+  const auto zmianyZamowien =
+      subiekt_->Change("--count 2 --seed 8 --types 16 --what delete,move,warehouse,type");
+  ASSERT_EQ(zmianyZamowien.size(), 8u) << testing::PrintToString(zmianyZamowien);
   solvo_->Execute({"DELETE FROM BLOKADY"});
   const HostRun second = Run("--config 5 --op 550");
   ASSERT_EQ(second.exitCode, 0) << second.out;
   EXPECT_EQ(second.LogLines().back(), "Cały import zakończony pomyślnie!");
   std::vector<std::int64_t> etapy;
   for (const auto* e : second.Named("WM_ETAP")) etapy.push_back(e->wParam);
-  EXPECT_EQ(etapy, (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530}));
+  EXPECT_EQ(etapy,
+            (std::vector<std::int64_t>{502, 503, 504, 515, 516, 517, 530, 530, 528, 529, 531}));
   const auto usuwanieFaktur = LinieUsuwania(second, faktury);
   ASSERT_EQ(usuwanieFaktur.size(), 3u) << second.out;
   EXPECT_EQ(usuwanieFaktur[1], okres);
@@ -603,6 +622,10 @@ TEST_F(ImportWithSourceTest, ASecondRunAfterChangesAtTheSourceMatchesAFreshImpor
   const auto usuwanieWplat = LinieUsuwania(second, wplaty);
   ASSERT_EQ(usuwanieWplat.size(), 2u) << second.out;
   EXPECT_GT(Usunieto(usuwanieWplat), 0);
+  const auto usuwanieZamowien = LinieUsuwania(second, zamowienia);
+  ASSERT_EQ(usuwanieZamowien.size(), 3u) << second.out;
+  EXPECT_EQ(usuwanieZamowien[1], okresZamowien());
+  EXPECT_GT(Usunieto(usuwanieZamowien), 0);
 
   const auto swiezy = SolvoTestDb::Create("swiezy");
   swiezy->Execute({paragony,

@@ -1,6 +1,5 @@
 // The fixed texts of the removal of deleted documents, for both kinds, and
-// the list of source ids; the orders' texts are checked here while Solvo's
-// order tables are not there to run them against.
+// the list of source ids.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/firebird/query.h"
 #include "platform/firebird/transaction.h"
 #include "subiektgt/usuwanie_dokumentow.h"
+#include "subiektgt/usuwanie_wplat.h"
 
 namespace {
 
@@ -127,6 +127,17 @@ TEST(TekstyUsuwania, SourceQueriesOfThePeriodAndOfAMonth) {
   EXPECT_EQ(RokMiesiac(2024, 3), "2024.03");
   EXPECT_EQ(RokMiesiac(2025, 12), "2025.12");
   EXPECT_EQ(RokMiesiac(0, 0), "0.00");
+}
+
+TEST(TekstyUsuwania, ThePaymentsQueriesAsWritten) {
+  EXPECT_EQ(ZapytanieRozliczen(),
+            (std::vector<std::string>{"SELECT NZS_ID", "FROM DBO.NZ_FINANSESPLATA",
+                                      "WHERE NZS_DATA >= :DATAOD"}));
+  EXPECT_STREQ(kWplatySolvo,
+               "SELECT \r\n  FW.ID, IE.IDOUT \r\nFROM FAKWPLATY FW \r\nJOIN IMPEKSP IE ON \r\n  "
+               "FW.ID = IE.IDLICZ AND \r\n  IE.IDTABELI = :IDTABELI AND \r\n  IE.IDSYSTEMOUT = "
+               ":IDSYSTEMOUT AND \r\n  IE.WERSJAZRODLA = :WERSJAZRODLA \r\nWHERE FW.DATAWPLATY >= "
+               ":DATAOD");
 }
 
 TEST(TekstyUsuwania, TheListIsSearchedOnlyOnceSorted) {

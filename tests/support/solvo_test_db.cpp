@@ -96,6 +96,14 @@ std::vector<std::string> SolvoTestDb::SourceDocuments() {
            "SELECT 'FW ' || I.IDOUT || '/' || W.IDTABELIOUT FROM IMPEKSP I "
            "JOIN FAKWPLATY W ON W.ID = I.IDLICZ "
            "WHERE I.IDTABELI = 5 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
+           "SELECT 'WPL ' || I.IDOUT || ' ' || COALESCE(CAST(CAST(F.WPLATA AS NUMERIC(18, 2)) "
+           "AS VARCHAR(30)), '-') FROM IMPEKSP I JOIN FAKHEAD F ON F.ID = I.IDLICZ "
+           "WHERE I.IDTABELI = 4 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
+           "SELECT 'ZH ' || I.IDOUT FROM IMPEKSP I JOIN ZAMHEAD Z ON Z.ID = I.IDLICZ "
+           "WHERE I.IDTABELI = 52 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
+           "SELECT 'ZD ' || I.IDOUT || '/' || D.EXXID FROM IMPEKSP I "
+           "JOIN ZAMDETAIL D ON D.IDZAMOWIENIA = I.IDLICZ "
+           "WHERE I.IDTABELI = 52 AND I.IDSYSTEMOUT = 5 AND I.WERSJAZRODLA = 1 ORDER BY 1",
        }) {
     const auto rows = Column(select);
     documents.insert(documents.end(), rows.begin(), rows.end());

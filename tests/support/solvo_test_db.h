@@ -31,7 +31,8 @@ class SolvoTestDb {
   std::vector<std::string> Column(const std::string& select);
   // What Solvo holds from Subiekt GT (source version 1), by source id:
   // "FH id" for the invoices, "FD id" for their lines, "FW id/side" for the
-  // payments, each kind sorted.
+  // payments, "WPL id amount" for the invoices' paid amounts, "ZH id" for
+  // the orders and "ZD order/line" for their lines, each kind sorted.
   std::vector<std::string> SourceDocuments();
   // A connection as the server administrator, opened on first use.
   fb::Database& Admin();

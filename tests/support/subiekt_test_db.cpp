@@ -51,9 +51,19 @@ void SubiektTestDb::Execute(const std::string& sql) {
       " >/dev/null");
 }
 
+std::string SubiektTestDb::Scalar(const std::string& select) {
+  const std::string file = "/tmp/subiekt-tests-" + std::to_string(getpid()) + "/select.sql";
+  std::ofstream(file) << select << "\n";
+  const auto lines =
+      Output("runuser -u postgres -- psql -q -At -v ON_ERROR_STOP=1 -d " + dsn_ + " -f " + file);
+  return lines.empty() ? std::string() : lines.front();
+}
+
 std::vector<std::string> SubiektTestDb::Change(const std::string& options) {
-  const std::string command =
-      std::string(SOURCE_DIR) + "/scripts/subiekt-db change " + dsn_ + " " + options;
+  return Output(std::string(SOURCE_DIR) + "/scripts/subiekt-db change " + dsn_ + " " + options);
+}
+
+std::vector<std::string> SubiektTestDb::Output(const std::string& command) {
   FILE* out = popen(command.c_str(), "r");
   if (!out) throw std::runtime_error("cannot run: " + command);
   std::vector<std::string> lines;

@@ -20,6 +20,9 @@ class SubiektTestDb {
   const std::string& Dsn() const { return dsn_; }
   // Runs SQL on the stand-in as PostgreSQL's superuser.
   void Execute(const std::string& sql);
+  // The first column of the first row of a select on the stand-in, as
+  // text ("" when none).
+  std::string Scalar(const std::string& select);
   // Changes the stand-in as a user would between two runs (scripts/subiekt-db
   // change with these options) and returns the lines it printed, one per
   // change.
@@ -29,6 +32,8 @@ class SubiektTestDb {
 
  private:
   SubiektTestDb() = default;
+  // The lines a command prints; it must succeed.
+  static std::vector<std::string> Output(const std::string& command);
   std::string dsn_;
 };
 
