@@ -40,6 +40,7 @@ class EndWithoutHostTest : public ::testing::Test {
     ASSERT_TRUE(idBlokady.has_value());
     ASSERT_GT(*idBlokady, 0);
     ASSERT_TRUE(host_->WaitFor("WM_ETAP"));  // the products phase has begun
+    ASSERT_TRUE(run_->WaitUntilHeld());
   }
 
   // The importer ended by itself: not killed when the wait ran out.

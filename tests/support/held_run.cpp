@@ -1,5 +1,8 @@
 #include "tests/support/held_run.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/firebird/query.h"
 
 namespace testing_support {
@@ -22,6 +25,19 @@ HeldRun::HeldRun(const std::string& name) {
 }
 
 HeldRun::~HeldRun() { blokada_.reset(); }
+
+bool HeldRun::WaitUntilHeld() {
+  // Each reading is a new transaction, so the monitoring tables are fresh.
+  const std::string waiting =
+      "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+      "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+      "AND MON$TIMESTAMP < CURRENT_TIMESTAMP - 1.0 / 86400";
+  for (int i = 0; i < 600; ++i) {
+    if (solvo_->Scalar(waiting) != "0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
 
 void HeldRun::Release() {
   if (blokada_->Active()) blokada_->Rollback();

@@ -24,6 +24,11 @@ class HeldRun {
   SolvoTestDb& Solvo() { return *solvo_; }
   // The configuration's log directory.
   std::string LogDir() const { return solvo_->Directory() + "/log/"; }
+  // Waits (at most a minute) until the run is held: a statement of another
+  // attachment has been running for a second, which in this small run only
+  // the update waiting on the lock does. The products go in blocks, so the
+  // phase having begun does not mean the held row has been sent yet.
+  bool WaitUntilHeld();
   // Lets the held run go on.
   void Release();
   // KONFIMPORT.JESTURUCHOMIONY of the configuration, -1 for null; the host
