@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <list>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -71,11 +73,16 @@ int ConnectTo(const sockaddr_in& target) {
 // One direction of a forwarded connection: bytes read from `from` wait in
 // `pending` until written to `to`.
 struct Direction {
+  RelayWay way = RelayWay::kToTarget;
   int from = -1;
   int to = -1;
   std::vector<char> pending;
   std::size_t written = 0;  // of `pending`
-  bool ended = false;       // `from` has ended its sending; `to` was told once drained
+  // Where the armed trigger's text begins in `pending`: nothing from there on
+  // is written before the trigger has acted.
+  std::size_t stopAt = std::string::npos;
+  std::string tail;    // the last bytes read before `pending`, for a text read in two parts
+  bool ended = false;  // `from` has ended its sending; `to` was told once drained
   bool shutDown = false;
 };
 
@@ -104,9 +111,17 @@ struct TcpRelay::Impl {
   std::uint64_t requested = 0;  // control calls made
   std::uint64_t applied = 0;    // control calls the thread has acted on
   RelayCounts counts;
+  struct Trigger {
+    bool armed = false;
+    bool kill = false;  // otherwise freeze
+    RelayWay way = RelayWay::kToTarget;
+    std::string text;
+  } trigger;
 
   // The thread's own.
   std::list<Connection> connections;
+  Trigger armed;       // a copy of `trigger`
+  bool fired = false;  // the trigger acted during this round of poll
 
   void Control(const std::function<void()>& change) {
     std::unique_lock lock(mutex);
@@ -134,6 +149,7 @@ struct TcpRelay::Impl {
         isKilled = killed;
         isFrozen = frozen;
         seen = requested;
+        armed = trigger;
       }
       if (isKilled) CloseAll();
       Publish(seen);
@@ -158,7 +174,7 @@ struct TcpRelay::Impl {
     if (!isFrozen) {
       for (Connection& c : connections) {
         for (Direction& way : c.ways) {
-          if (way.written < way.pending.size()) {
+          if (way.written < Limit(way)) {
             fds.push_back({way.to, POLLOUT, 0});
           } else if (!way.ended) {
             fds.push_back({way.from, POLLIN, 0});
@@ -178,9 +194,11 @@ struct TcpRelay::Impl {
       while (read(wake[0], drain, sizeof drain) > 0) {
       }
     }
-    for (std::size_t i = 0; i < owners.size(); ++i) {
+    fired = false;
+    for (std::size_t i = 0; i < owners.size() && !fired; ++i) {
       if (fds[i + 2].revents != 0) Move(*owners[i].first, *owners[i].second);
     }
+    if (fired && armed.kill) CloseAll();
     if (fds[1].revents & POLLIN) Accept(isKilled);
     Reap();
   }
@@ -201,6 +219,8 @@ struct TcpRelay::Impl {
     Connection& c = connections.emplace_back();
     c.client = client;
     c.target = upstream;
+    c.ways[0].way = RelayWay::kToTarget;
+    c.ways[1].way = RelayWay::kFromTarget;
     c.ways[0].from = client;
     c.ways[0].to = upstream;
     c.ways[1].from = upstream;
@@ -211,10 +231,14 @@ struct TcpRelay::Impl {
     changed.notify_all();
   }
 
+  static std::size_t Limit(const Direction& way) {
+    return std::min(way.pending.size(), way.stopAt);
+  }
+
   void Move(Connection& c, Direction& way) {
-    if (way.written < way.pending.size()) {
-      const ssize_t n = send(way.to, way.pending.data() + way.written,
-                             way.pending.size() - way.written, MSG_NOSIGNAL);
+    if (way.written < Limit(way)) {
+      const ssize_t n =
+          send(way.to, way.pending.data() + way.written, Limit(way) - way.written, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) c.failed = true;
         return;
@@ -225,7 +249,9 @@ struct TcpRelay::Impl {
         (&way == &c.ways[0] ? counts.toTarget : counts.fromTarget) += n;
         changed.notify_all();
       }
-      if (way.written == way.pending.size()) {
+      if (way.written == way.stopAt) {
+        Fire(way);
+      } else if (way.written == way.pending.size()) {
         way.pending.clear();
         way.written = 0;
         if (way.ended) EndSending(way);
@@ -236,6 +262,7 @@ struct TcpRelay::Impl {
     const ssize_t n = recv(way.from, way.pending.data(), kChunk, 0);
     if (n > 0) {
       way.pending.resize(static_cast<std::size_t>(n));
+      Look(way);
       return;
     }
     way.pending.clear();
@@ -245,6 +272,31 @@ struct TcpRelay::Impl {
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       c.failed = true;
     }
+  }
+
+  // Looks for the armed trigger's text in what was just read.
+  void Look(Direction& way) {
+    if (!armed.armed || armed.way != way.way) return;
+    const std::string_view read(way.pending.data(), way.pending.size());
+    const std::string seen = way.tail + std::string(read);
+    const std::size_t at = seen.find(armed.text);
+    if (at != std::string::npos) {
+      way.stopAt = at < way.tail.size() ? 0 : at - way.tail.size();
+      if (way.stopAt == 0) Fire(way);
+    }
+    const std::size_t keep = std::min(seen.size(), armed.text.size() - 1);
+    way.tail = seen.substr(seen.size() - keep);
+  }
+
+  // The trigger acts, as Kill() or Freeze() would, once.
+  void Fire(Direction& way) {
+    way.stopAt = std::string::npos;
+    std::lock_guard lock(mutex);
+    (armed.kill ? killed : frozen) = true;
+    trigger.armed = armed.armed = false;
+    ++counts.triggered;
+    fired = true;
+    changed.notify_all();
   }
 
   static void EndSending(Direction& way) {
@@ -277,6 +329,9 @@ struct TcpRelay::Impl {
   void CloseAll() {
     for (Connection& c : connections) Close(c);
     connections.clear();
+    std::lock_guard lock(mutex);
+    counts.open = 0;
+    changed.notify_all();
   }
 
   static void Close(Connection& c) {
@@ -341,6 +396,16 @@ void TcpRelay::Freeze() {
 
 void TcpRelay::Thaw() {
   impl_->Control([this] { impl_->frozen = false; });
+}
+
+void TcpRelay::KillWhen(RelayWay way, const std::string& text) {
+  if (text.empty()) throw std::invalid_argument("TcpRelay::KillWhen: an empty text");
+  impl_->Control([&] { impl_->trigger = {true, true, way, text}; });
+}
+
+void TcpRelay::FreezeWhen(RelayWay way, const std::string& text) {
+  if (text.empty()) throw std::invalid_argument("TcpRelay::FreezeWhen: an empty text");
+  impl_->Control([&] { impl_->trigger = {true, false, way, text}; });
 }
 
 RelayCounts TcpRelay::Counts() const {

@@ -20,7 +20,10 @@ struct RelayCounts {
   int open = 0;                 // of them, still open
   std::int64_t toTarget = 0;    // bytes delivered to the target
   std::int64_t fromTarget = 0;  // bytes delivered back to the clients
+  int triggered = 0;            // times a KillWhen or FreezeWhen trigger acted
 };
+
+enum class RelayWay { kToTarget, kFromTarget };
 
 class TcpRelay {
  public:
@@ -45,6 +48,15 @@ class TcpRelay {
   // until Thaw(). On return nothing more is forwarded.
   void Freeze();
   void Thaw();
+
+  // Arms a trigger, in place of any earlier one: the first time `text` passes
+  // the relay going `way`, on any connection, everything before it is
+  // delivered and then the relay kills (as Kill()) or freezes (as Freeze())
+  // the link; a frozen link delivers the text and what follows once thawed.
+  // For a cut at a known point of a conversation: a query's text on its way
+  // to the server, or a value inside the answer.
+  void KillWhen(RelayWay way, const std::string& text);
+  void FreezeWhen(RelayWay way, const std::string& text);
 
   RelayCounts Counts() const;
   // Waits until `done` holds for the counts or `limit` has passed; says

@@ -184,6 +184,56 @@ TEST(TcpRelayTest, FreezeKeepsConnectionsOpenAndForwardsNothingUntilThawed) {
   EXPECT_EQ(during.Receive(1), "c");
 }
 
+TEST(TcpRelayTest, KillWhenTextPassesDeliversWhatCameBeforeItAndCutsTheLink) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sends;  // each echoed whole before the next is sent
+    std::string delivered;           // what the client gets back in all
+  };
+  const Case cases[] = {
+      {"in one read", {"abc", "defSTOPghi"}, "abcdef"},
+      {"read in two parts", {"abcST", "OPdef"}, "abcST"},
+      {"at the start", {"STOP"}, ""},
+  };
+  for (const Case& c : cases) {
+    EchoServer echo;
+    TcpRelay relay("127.0.0.1", echo.Port());
+    relay.KillWhen(RelayWay::kFromTarget, "STOP");
+    Client client(relay.Port());
+    std::string got;
+    for (std::size_t i = 0; i + 1 < c.sends.size(); ++i) {
+      client.Send(c.sends[i]);
+      got += client.Receive(c.sends[i].size());
+    }
+    client.Send(c.sends.back());
+    got += client.Receive(c.sends.back().size());  // ends early, at the cut
+    EXPECT_EQ(got, c.delivered) << c.name;
+    EXPECT_TRUE(client.Ended()) << c.name;
+    EXPECT_EQ(relay.Counts().triggered, 1) << c.name;
+    EXPECT_TRUE(relay.WaitUntil([](const RelayCounts& n) { return n.open == 0; })) << c.name;
+    Client refused(relay.Port());
+    EXPECT_TRUE(!refused.Connected() || refused.Ended()) << c.name;
+  }
+}
+
+TEST(TcpRelayTest, FreezeWhenTextPassesHoldsItAndWhatFollowsUntilThawed) {
+  EchoServer echo;
+  TcpRelay relay("127.0.0.1", echo.Port());
+  relay.FreezeWhen(RelayWay::kToTarget, "Q2");
+  Client client(relay.Port());
+  client.Send("Q1");
+  ASSERT_EQ(client.Receive(2), "Q1");
+  client.Send("zzQ2ww");
+  ASSERT_TRUE(relay.WaitUntil([](const RelayCounts& c) { return c.triggered == 1; }));
+  EXPECT_EQ(relay.Counts().toTarget, 4);  // "Q1" and "zz"
+  EXPECT_FALSE(client.Readable(300));
+  relay.Thaw();
+  EXPECT_EQ(client.Receive(6), "zzQ2ww");
+  // The trigger acts once.
+  client.Send("Q2");
+  EXPECT_EQ(client.Receive(2), "Q2");
+}
+
 TEST(TcpRelayTest, ForwardsToLoopbackOnly) {
   for (const char* host : {"192.0.2.1", "10.0.0.1", "0.0.0.0", "example.com", ""}) {
     EXPECT_THROW(TcpRelay(host, 5432), std::invalid_argument) << host;
