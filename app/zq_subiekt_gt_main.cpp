@@ -183,7 +183,13 @@ void TZQSubiektGTMain::ZapiszCzasyUruchomienia(TThSubiektImp& watek) {
 
 void TZQSubiektGTMain::TERMINATE() {
   LogujOkno("TERMINATE");
-  if (WatekImportu) WatekImportu->Terminate();
+  if (!WatekImportu) return;
+  WatekImportu->Terminate();
+  // The phases test the stop between rows; a Solvo call that waits (a lock,
+  // a link gone silent) is cancelled, so that the run stops now rather than
+  // when the call comes back. The flag is set first: the cancelled call's
+  // error is then the stop's, not a fault to report.
+  if (WatekImportu->Dziala()) dmzq_->BazaDanych.CancelOperation();
 }
 
 void TZQSubiektGTMain::TERMINATED() {
