@@ -52,15 +52,13 @@ void CallWatch::Stop() noexcept {
 }
 
 void CallWatch::Begin() {
-  {
-    std::lock_guard lock(mutex_);
-    if (depth_++ > 0) return;
-    ++operation_;
-    started_ = Clock::now();
-    step_ = Step::kRunning;
-    cancelAsked_ = false;
-  }
-  wake_.notify_all();
+  // The watch's thread is not woken: an idle watch looks again within one
+  // answer limit, before this operation can be late.
+  std::lock_guard lock(mutex_);
+  if (depth_++ > 0) return;
+  started_ = Clock::now();
+  step_ = Step::kRunning;
+  cancelAsked_ = false;
 }
 
 void CallWatch::End() noexcept {
@@ -100,6 +98,10 @@ void CallWatch::Signal(std::unique_lock<std::mutex>& lock, int option) {
 void CallWatch::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
+    if (depth_ == 0 && answerLimit_.count() > 0 && cut_.empty()) {
+      wake_.wait_for(lock, answerLimit_);
+      continue;
+    }
     if (depth_ == 0 || !cut_.empty()) {
       wake_.wait(lock);
       continue;

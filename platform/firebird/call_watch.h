@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,7 +73,6 @@ class CallWatch {
   std::chrono::milliseconds cancelLimit_{0};
 
   int depth_ = 0;  // nesting of the running operation; 0: none runs
-  std::uint64_t operation_ = 0;
   Clock::time_point started_;
   Step step_ = Step::kRunning;
   Cause cause_ = Cause::kTimeout;
