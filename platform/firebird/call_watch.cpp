@@ -12,6 +12,15 @@ namespace {
 
 thread_local CallWatch* tCurrent = nullptr;
 
+// The client library cuts a connection by closing its socket while the
+// call that waits on it is blocked reading it: its own way of freeing that
+// call. ThreadSanitizer sees the close and the read race; scripts/tsan.supp
+// names this function for that, so it does nothing else.
+[[gnu::noinline]] void CutSilentConnection(Firebird::IAttachment* attachment) {
+  Status status;
+  attachment->cancelOperation(&status, fb_cancel_abort);
+}
+
 std::string Duration(std::chrono::milliseconds d) {
   if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
   return std::to_string(d.count()) + " ms";
@@ -88,9 +97,13 @@ void CallWatch::Signal(std::unique_lock<std::mutex>& lock, int option) {
   Firebird::IAttachment* attachment = attachment_;
   attachment->addRef();
   lock.unlock();
-  Status status;
-  // "Nothing to cancel" when the operation ended meanwhile: nothing to do.
-  attachment->cancelOperation(&status, option);
+  if (option == fb_cancel_abort) {
+    CutSilentConnection(attachment);
+  } else {
+    Status status;
+    // "Nothing to cancel" when the operation ended meanwhile: nothing to do.
+    attachment->cancelOperation(&status, option);
+  }
   attachment->release();
   lock.lock();
 }

@@ -1,6 +1,6 @@
-// Internal: the watch over the operations of one connection, so that no
-// operation waits for ever. The thread that uses the connection marks each
-// operation (WatchedCall); a thread of the watch's own then
+// Internal: the watch over the operations of one connection, so that an
+// operation need not wait for ever. The thread that uses the connection
+// marks each operation (WatchedCall); a thread of the watch's own then
 //  - cancels an operation that has had no answer for the answer limit,
 //  - cancels the running operation when another thread asks (Cancel),
 //  - and cuts the connection when a cancel has had no answer for the cancel
