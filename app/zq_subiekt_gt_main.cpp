@@ -37,6 +37,7 @@ TZQSubiektGTMain::TZQSubiektGTMain(win::MessageLoop& petla) : petla_(petla) {
 
 TZQSubiektGTMain::~TZQSubiektGTMain() {
   petla_.KillTimer(timerIdle_);
+  petla_.KillTimer(timerAnulowania_);
   okno_.reset();
 }
 
@@ -183,7 +184,27 @@ void TZQSubiektGTMain::ZapiszCzasyUruchomienia(TThSubiektImp& watek) {
 
 void TZQSubiektGTMain::TERMINATE() {
   LogujOkno("TERMINATE");
-  if (WatekImportu) WatekImportu->Terminate();
+  if (!WatekImportu) return;
+  WatekImportu->Terminate();
+  AnulujWywolanieSolvo();
+}
+
+// The phases test the stop between rows; a Solvo call that waits (a lock, a
+// link gone silent) is cancelled, so that the run stops now rather than when
+// the call comes back. The flag is set first: the cancelled call's error is
+// then the stop's, not a fault to report. A call that began after its row's
+// test but just before the flag was set finds no cancel waiting for it, so
+// the cancel is asked for again each second while the stopped thread works.
+// Meanwhile the thread is the only one on the connection: START is refused
+// and KONIEC's update waits for the thread's end.
+void TZQSubiektGTMain::AnulujWywolanieSolvo() {
+  if (!watki_->KtorysDziala()) {
+    petla_.KillTimer(std::exchange(timerAnulowania_, 0));
+    return;
+  }
+  dmzq_->BazaDanych.CancelOperation();
+  if (timerAnulowania_ == 0)
+    timerAnulowania_ = petla_.SetTimer(kOkresAnulowania, [this] { AnulujWywolanieSolvo(); });
 }
 
 void TZQSubiektGTMain::TERMINATED() {

@@ -3,6 +3,10 @@
 // TERMINATED and KONIEC; outside debug mode it closes the program at the
 // first idle tick with no import thread. Main thread only.
 //
+// TERMINATE sets the thread's stop flag and cancels the Solvo call it may be
+// waiting on, again each second until the thread has ended, so that a stop
+// never waits for a call's answer.
+//
 // TERMINATED only makes the window forget its thread: a thread that still
 // works goes on with the shared connection and the source module. Until it
 // has ended the window does not close, refuses START and holds back
@@ -31,6 +35,8 @@ class TWatkiImportu;
 class TZQSubiektGTMain {
  public:
   static constexpr int kOkresTimeraIdle = 10000;
+  // How often a stopped run's waiting Solvo call is cancelled again.
+  static constexpr int kOkresAnulowania = 1000;
 
   // The creation handler: process formats, debug mode, the database name
   // parts, visibility and caption.
@@ -75,6 +81,7 @@ class TZQSubiektGTMain {
 
  private:
   void TimerIdleTimer();
+  void AnulujWywolanieSolvo();
   void DodajDoMemo(const std::string& linia);
   void ZapiszCzasyUruchomienia(TThSubiektImp& watek);
   void WyzerujUruchomienie(std::int32_t idKonfImport);
@@ -83,6 +90,7 @@ class TZQSubiektGTMain {
 
   win::MessageLoop& petla_;
   win::MessageLoop::TimerId timerIdle_ = 0;
+  win::MessageLoop::TimerId timerAnulowania_ = 0;  // 0: none
   bool trybDebug_ = false;
   bool visible_ = false;
   bool zamkniete_ = false;

@@ -11,6 +11,11 @@ int KodBledu(const std::exception& e) {
   return 0;
 }
 
+bool JestAnulowaniem(const std::exception& e) {
+  const auto* fb = dynamic_cast<const fb::FirebirdError*>(&e);
+  return fb != nullptr && fb->Cancelled();
+}
+
 std::string NazwaKlasyBledu(const std::exception& e) {
   if (dynamic_cast<const fb::FirebirdError*>(&e)) return fb::FirebirdError::ClassName();
   if (dynamic_cast<const odbc::Error*>(&e)) return odbc::Error::ClassName();

@@ -10,3 +10,5 @@
 int KodBledu(const std::exception& e);
 // The name of the error's kind, e.g. "FirebirdError".
 std::string NazwaKlasyBledu(const std::exception& e);
+// A Solvo operation was cancelled before it finished.
+bool JestAnulowaniem(const std::exception& e);

@@ -80,7 +80,8 @@ void TFppCS::Watek() {
   } catch (const std::exception& e) {
     // Execute handles its own errors; this is the last line of defence.
     ZglosBlad("Podczas pracy wystąpił wyjątek: \r\n" + std::string(e.what()) + "\r\n" +
-              NazwaKlasyBledu(e));
+                  NazwaKlasyBledu(e),
+              e);
     Terminate();
   }
   petla_->Post([this] {
@@ -119,6 +120,14 @@ void TFppCS::LogujSzczegolowo(const std::string& tekst) {
 void TFppCS::ZglosBlad(const std::string& tekst) {
   WyslijZalegle();
   kanal_->WyslijTekst(WM_BLAD, DoAtomu(tekst));
+}
+
+bool TFppCS::PrzerwanieNaZadanie(const std::exception& e) const {
+  return Przerwany() && JestAnulowaniem(e);
+}
+
+void TFppCS::ZglosBlad(const std::string& tekst, const std::exception& przyczyna) {
+  if (!PrzerwanieNaZadanie(przyczyna)) ZglosBlad(tekst);
 }
 
 void TFppCS::PostepStart(int pozycja, int maksimum) {

@@ -71,6 +71,12 @@ class TFppCS {
   void LogujSzczegolowo(const std::string& tekst);
   bool LogSzczegolowy() const { return Opcje.LogSzczegolowy; }
   void ZglosBlad(const std::string& tekst);
+  // The error is the stop itself: the run was asked to stop, and the Solvo
+  // operation running then was cancelled so that the run need not wait for
+  // its answer. Nothing to report: the run ends as any stopped run does.
+  bool PrzerwanieNaZadanie(const std::exception& e) const;
+  // ZglosBlad of an error's text, unless the error is the stop itself.
+  void ZglosBlad(const std::string& tekst, const std::exception& przyczyna);
   void PostepStart(int pozycja, int maksimum);
   void PostepKrok();
   void OglosEtap(int kodEtapu);

@@ -49,8 +49,11 @@ void ObsluzBladFazy(TFppCS& watek, TTransakcjaImportu& transakcja, std::string_v
     // A connection that broke cannot roll back; the server does it.
   }
   try {
-    watek.ZglosBlad(TekstWyjatku(naglowek, e));
-    watek.LogujSzczegolowo(kluczWiersza);
+    // A call cancelled by the stop is no fault of its row.
+    if (!watek.PrzerwanieNaZadanie(e)) {
+      watek.ZglosBlad(TekstWyjatku(naglowek, e));
+      watek.LogujSzczegolowo(kluczWiersza);
+    }
   } catch (const std::exception&) {
   }
   watek.Terminate();

@@ -53,14 +53,14 @@ void TThSubiektImp::Execute() {
     UstalTypyDokumentow();
     ImportujMagazyny();
   } catch (const std::exception& e) {
-    ZglosBlad(TekstWyjatkuPracy(e));
+    ZglosBlad(TekstWyjatkuPracy(e), e);
     Terminate();
     return;
   }
   try {
     WykonajOperacje();
   } catch (const std::exception& e) {
-    ZglosBlad(TekstWyjatkuPracy(e));
+    ZglosBlad(TekstWyjatkuPracy(e), e);
     Terminate();
   }
 }

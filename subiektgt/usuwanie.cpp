@@ -64,10 +64,11 @@ void TTransakcjeUsuwania::Zakoncz(const TFppCS& watek) {
   Zatwierdz();
 }
 
-void TTransakcjeUsuwania::Przerwij(TFppCS& watek, const std::string& tekst) noexcept {
+void TTransakcjeUsuwania::Przerwij(TFppCS& watek, const std::string& tekst,
+                                   const std::exception& przyczyna) noexcept {
   Wycofaj();
   try {
-    watek.ZglosBlad(tekst);
+    watek.ZglosBlad(tekst, przyczyna);
   } catch (const std::exception&) {
   }
   watek.Terminate();
@@ -92,8 +93,10 @@ int TThSubiektImp::UsunFakturyUsunietychKontrahentow() {
     } catch (const std::exception&) {
       // A connection that broke cannot roll back; the server does it.
     }
-    ZglosBlad("Wystąpił błąd w czasie usuwania faktur usuniętych kontrahentów!");
-    ZglosBlad(TekstWyjatku("Wyjątek", e));
+    if (!PrzerwanieNaZadanie(e)) {
+      ZglosBlad("Wystąpił błąd w czasie usuwania faktur usuniętych kontrahentów!");
+      ZglosBlad(TekstWyjatku("Wyjątek", e));
+    }
     Terminate();
     throw;
   }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,10 @@ class TTransakcjeUsuwania {
   // The end of a unit that ran through: committed, unless the thread was
   // stopped meanwhile; a stop takes the unit's deletions back.
   void Zakoncz(const TFppCS& watek);
-  // The end of a unit that failed: rolled back, `tekst` reported, the
-  // thread stopped.
-  void Przerwij(TFppCS& watek, const std::string& tekst) noexcept;
+  // The end of a unit that failed: rolled back, `tekst` (the text of
+  // `przyczyna`) reported unless the error is the stop itself, the thread
+  // stopped.
+  void Przerwij(TFppCS& watek, const std::string& tekst, const std::exception& przyczyna) noexcept;
 
  private:
   fb::Transaction& T_;

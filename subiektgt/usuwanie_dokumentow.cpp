@@ -179,7 +179,7 @@ void TUsuwanieDokumentow::Wykonaj() {
       }
     }
   } catch (const std::exception& e) {
-    watek_.ZglosBlad(TekstWyjatku("Wyjątek(1)", e));
+    watek_.ZglosBlad(TekstWyjatku("Wyjątek(1)", e), e);
     watek_.Terminate();
   }
   if (!watek_.Przerwany()) watek_.Loguj("  Usunięto: " + std::to_string(licznik_));
@@ -251,7 +251,7 @@ void TUsuwanieDokumentow::UsunZa(int rok, int miesiac) {
     transakcje_.Zakoncz(watek_);
   } catch (const std::exception& e) {
     IBQ_.Close();
-    transakcje_.Przerwij(watek_, TekstWyjatku(opis_.bladMiesiaca + RokMiesiac(rok, miesiac), e));
+    transakcje_.Przerwij(watek_, TekstWyjatku(opis_.bladMiesiaca + RokMiesiac(rok, miesiac), e), e);
   }
 }
 
@@ -283,7 +283,7 @@ void TUsuwanieDokumentow::UsunPoza(const TOkres& okres) {
     transakcje_.Zakoncz(watek_);
   } catch (const std::exception& e) {
     IBQ_.Close();
-    transakcje_.Przerwij(watek_, opis_.bladPoza + std::string(e.what()));
+    transakcje_.Przerwij(watek_, opis_.bladPoza + std::string(e.what()), e);
   }
 }
 

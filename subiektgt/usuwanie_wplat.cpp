@@ -118,7 +118,7 @@ void TUsuwanieWplat::UsunZSolvo(dt::DateTime od) {
     transakcje_.Zakoncz(watek_);
   } catch (const std::exception& e) {
     IBQ_.Close();
-    transakcje_.Przerwij(watek_, "Wystąpił problem w czasie usuwania wpłat: " + KlasaITekst(e));
+    transakcje_.Przerwij(watek_, "Wystąpił problem w czasie usuwania wpłat: " + KlasaITekst(e), e);
   }
 }
 

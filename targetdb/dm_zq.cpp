@@ -1,5 +1,6 @@
 #include "targetdb/dm_zq.h"
 
+#include "targetdb/czas_odpowiedzi.h"
 #include "targetdb/init_connection.h"
 #include "targetdb/transakcje.h"
 
@@ -45,6 +46,8 @@ void TDMZQ::DataModuleCreate() {
   pass_.PobierzHasloSysdba(nazwa_.DBHOST, nazwa_.DBPATH + nazwa_.DBFILE);
   BazaDanych.params = {"user_name=sysdba", "password=" + pass_.HasloSysdba(), "lc_ctype=WIN1250"};
   Transaction.options = fb::TransactionOptions::ReadCommittedWait();
+  BazaDanych.answerTimeout = CzasOdpowiedziSolvo();
+  BazaDanych.cancelTimeout = CzasNaAnulowanie(BazaDanych.answerTimeout);
   // A local server that does not answer is not started from here: outside
   // Windows the server runs as a system service of its own.
   BazaDanych.Open();

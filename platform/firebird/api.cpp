@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/firebird/call_watch.h"
 #include "platform/firebird/server_text.h"
 
 namespace fb::detail {
@@ -27,7 +28,13 @@ FirebirdError Status::ToError(std::string_view context) const {
   const ISC_STATUS* errors = const_cast<Firebird::CheckStatusWrapper&>(wrapper_).getErrors();
   char buffer[2048];
   Util()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::CheckStatusWrapper*>(&wrapper_));
-  std::string message(context);
+  // What the connection's watch did comes first: it is why the server's
+  // words are what they are.
+  std::string message = CurrentWatchNote();
+  if (!context.empty()) {
+    if (!message.empty()) message += ": ";
+    message += context;
+  }
   if (!message.empty()) message += ": ";
   message += ServerTextToUtf8(buffer);
   const long iscCode = errors[0] == isc_arg_gds ? static_cast<long>(errors[1]) : 0;
@@ -36,6 +43,12 @@ FirebirdError Status::ToError(std::string_view context) const {
 
 void Status::Check(std::string_view context) {
   if (Failed()) throw ToError(context);
+}
+
+bool Status::IsCancelled() const {
+  if (!Failed()) return false;
+  const ISC_STATUS* errors = const_cast<Firebird::CheckStatusWrapper&>(wrapper_).getErrors();
+  return errors[0] == isc_arg_gds && errors[1] == isc_cancelled;
 }
 
 bool Status::IsConnectionLost() const {

@@ -32,6 +32,8 @@ class Status {
   FirebirdError ToError(std::string_view context = {}) const;
   // True when the failure is a lost or broken network connection.
   bool IsConnectionLost() const;
+  // True when the operation was cancelled (FirebirdError::Cancelled).
+  bool IsCancelled() const;
 
  private:
   Ref<Firebird::IStatus> status_;

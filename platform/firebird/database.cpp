@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/firebird/api.h"
+#include "platform/firebird/call_watch.h"
 #include "platform/firebird/parameter_block.h"
 #include "platform/firebird/ref.h"
 #include "platform/firebird/statement.h"
@@ -22,7 +23,7 @@ constexpr detail::ParameterTag kDpbTags[] = {
 
 }  // namespace
 
-Database::Database() = default;
+Database::Database() : watch_(std::make_unique<detail::CallWatch>()) {}
 
 Database::~Database() {
   Close();
@@ -47,6 +48,7 @@ void Database::Open() {
                                                                     dpb.Length(), dpb.Buffer()));
   status.Check();
   attachment_ = std::make_unique<detail::AttachmentRef>(std::move(attached));
+  watch_->Start(attachment_->Get(), answerTimeout, cancelTimeout);
   if (afterConnect) afterConnect(*this);
 }
 
@@ -54,12 +56,18 @@ void Database::Close() noexcept {
   if (!attachment_) return;
   for (Transaction* t : std::vector<Transaction*>(transactions_)) t->End();
   for (Statement* s : std::vector<Statement*>(statements_)) s->ReleaseServerObjects();
-  detail::Status status;
-  // A connection that is already broken cannot detach cleanly; it is
-  // released all the same.
-  attachment_->End(status, detail::kDetach);
+  {
+    detail::WatchedCall call(watch_.get());
+    detail::Status status;
+    // A connection that is already broken cannot detach cleanly; it is
+    // released all the same.
+    attachment_->End(status, detail::kDetach);
+  }
+  watch_->Stop();
   attachment_.reset();
 }
+
+void Database::CancelOperation() noexcept { watch_->Cancel(); }
 
 detail::AttachmentRef& Database::Handle() {
   if (!attachment_) throw FirebirdError("Database not connected", -901);

@@ -1,11 +1,19 @@
 // A connection to a Firebird database.
 //
 // Not thread-safe: one thread at a time may use a Database and everything
-// attached to it. Closing (or destroying) it ends every transaction that is
-// still active with that transaction's default end action and releases every
-// prepared statement.
+// attached to it; only CancelOperation may come from any thread. Closing (or
+// destroying) it ends every transaction that is still active with that
+// transaction's default end action and releases every prepared statement.
+//
+// An operation need not wait for ever: with an answerTimeout, one that has
+// had no answer for that long is cancelled; and when the server answers no
+// cancel (that one or CancelOperation's) within cancelTimeout, the
+// connection is cut, since a peer that has gone silent answers nothing.
+// Either way the operation raises FirebirdError, whose message says what
+// was done; after a cut every later operation fails at once.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +25,8 @@ class Transaction;
 class Statement;
 namespace detail {
 class AttachmentRef;
-}
+class CallWatch;
+}  // namespace detail
 
 class Database {
  public:
@@ -36,6 +45,10 @@ class Database {
   // successful attach. An error from afterConnect leaves the attachment open.
   std::function<void(Database&)> beforeConnect;
   std::function<void(Database&)> afterConnect;
+  // Zero: an operation may wait for its answer for as long as it takes.
+  // Both apply from the next connect.
+  std::chrono::milliseconds answerTimeout{0};
+  std::chrono::milliseconds cancelTimeout{std::chrono::seconds(15)};
 
   // Connects unless already connected. Raises FirebirdError on failure; the
   // error text never contains the password.
@@ -45,9 +58,18 @@ class Database {
   void Close() noexcept;
   bool Connected() const { return attachment_ != nullptr; }
 
+  // From any thread: cancels the operation running on this connection,
+  // which then raises a FirebirdError that is Cancelled(), its work undone;
+  // or, when the server does not answer within cancelTimeout, the connection
+  // is cut. Nothing happens when no operation runs. Never waits for the
+  // server.
+  void CancelOperation() noexcept;
+
   // For the layer's own objects: the attachment (raises FirebirdError when
   // not connected) and the objects to end and release on Close.
   detail::AttachmentRef& Handle();
+  // The watch to mark each operation on (detail::WatchedCall).
+  detail::CallWatch* Watch() { return watch_.get(); }
   void Register(Transaction* t);
   void Unregister(Transaction* t) noexcept;
   void Register(Statement* s);
@@ -55,6 +77,7 @@ class Database {
 
  private:
   std::unique_ptr<detail::AttachmentRef> attachment_;  // null while unconnected
+  const std::unique_ptr<detail::CallWatch> watch_;     // for the object's whole life
   std::vector<Transaction*> transactions_;
   std::vector<Statement*> statements_;
 };

@@ -17,6 +17,10 @@ class FirebirdError : public std::runtime_error {
 
   int SqlCode() const noexcept { return sqlCode_; }
   long IscCode() const noexcept { return iscCode_; }
+  // The operation was cancelled before it finished (Database::CancelOperation,
+  // no answer within the connection's answerTimeout, or the server's
+  // administrator); its work is undone and the connection still serves.
+  bool Cancelled() const noexcept;
   // The name of this error kind as the logs print it.
   static const char* ClassName() noexcept { return "FirebirdError"; }
 

@@ -4,6 +4,7 @@
 
 #include "platform/firebird/api.h"
 #include "platform/firebird/block_text.h"
+#include "platform/firebird/call_watch.h"
 #include "platform/firebird/codec.h"
 #include "platform/firebird/database.h"
 #include "platform/firebird/ref.h"
@@ -39,6 +40,7 @@ unsigned MessageLength(Firebird::IMessageMetadata* meta) {
 void PrepareText(Database& database, Transaction& transaction, const std::string& sql,
                  ServerStatement& into) {
   const std::string serverText = text::Utf8ToWin1250(sql);
+  detail::WatchedCall call(&database);
   detail::Status status;
   into.statement.Reset(database.Handle()->prepare(
       &status, transaction.Handle().Get(), 0, serverText.c_str(),
@@ -105,7 +107,10 @@ ProcedureBlock::ProcedureBlock(StoredProc& procedure, std::size_t maxRows, unsig
 ProcedureBlock::~ProcedureBlock() { ProcedureBlock::ReleaseServerObjects(); }
 
 void ProcedureBlock::ReleaseServerObjects() noexcept {
-  forms_.clear();
+  {
+    detail::WatchedCall call(GetDatabase());
+    forms_.clear();
+  }
   layout_.reset();
   rowCount_ = 0;
   Statement::ReleaseServerObjects();
@@ -214,6 +219,7 @@ bool ProcedureBlock::Add() {
   rows_.resize((rowCount_ + 1) * length);
   unsigned char* row = rows_.data() + rowCount_ * length;
   try {
+    detail::WatchedCall call(GetDatabase());
     const detail::BlobContext blobs{GetDatabase()->Handle().Get(),
                                     GetTransaction()->Handle().Get()};
     for (std::size_t j = 0; j < inputs_.size(); ++j) {
@@ -236,7 +242,8 @@ std::size_t ProcedureBlock::Execute() {
   Form* form = nullptr;
   try {
     form = &FormFor(rows);
-  } catch (const FirebirdError&) {
+  } catch (const FirebirdError& e) {
+    if (e.Cancelled()) throw;
     return 0;  // nothing ran: each row is called on its own
   }
   return Run(*form, rows);
@@ -249,21 +256,27 @@ std::size_t ProcedureBlock::Run(Form& form, std::size_t rows) {
     for (std::size_t j = 0; j < n; ++j)
       detail::CopyValue(layout_->row[j], row, form.inputs[r * n + j], form.inBuffer.data());
   }
+  detail::WatchedCall call(GetDatabase());
   Firebird::ITransaction* transaction = GetTransaction()->Handle().Get();
   const detail::BlobContext blobs{GetDatabase()->Handle().Get(), transaction};
   detail::Status status;
   detail::Ref<Firebird::IResultSet> cursor(form.prepared.statement->openCursor(
       &status, transaction, form.inMeta.Get(), form.inBuffer.data(), form.outMeta.Get(), 0));
+  // A cancelled block is not called again row by row: each call would only
+  // wait for what the cancel cut short.
+  if (status.IsCancelled()) status.Check();
   if (status.Failed()) return 0;
   std::size_t ran = 0;
   while (ran < rows) {
-    int result = Firebird::IStatus::RESULT_ERROR;
-    try {
-      result = cursor->fetchNext(&status, form.outBuffer.data());
-      status.Check();
-    } catch (const FirebirdError&) {
-      break;  // the rows before this one have run; it is called on its own
+    const int result = cursor->fetchNext(&status, form.outBuffer.data());
+    if (status.IsCancelled()) {
+      const FirebirdError cancelled = status.ToError();
+      detail::Status closing;
+      cursor.End(closing, detail::kClose);
+      throw cancelled;
     }
+    // The rows before this one have run; it is called on its own.
+    if (status.Failed()) break;
     if (result == Firebird::IStatus::RESULT_NO_DATA) break;
     for (std::size_t o = 0; o < form.outputs.size(); ++o)
       detail::Decode(form.outputs[o], form.outBuffer.data(), outputs_[ran][o], blobs);

@@ -52,8 +52,9 @@ class ProcedureBlock : public Statement {
   // Runs the rows taken, in order, in one round trip, and forgets them.
   // Returns how many ran: all of them, or those before the row that failed;
   // a server error stays here (calling that row on its own gives the error
-  // to report). What the transaction's beforeUse raises, and a failure to
-  // read an output of a row that ran, pass through.
+  // to report). What the transaction's beforeUse raises, a failure to read
+  // an output of a row that ran, and the cancel of the block
+  // (Database::CancelOperation, or no answer in time) pass through.
   std::size_t Execute();
   // An output of row `row` of the last Execute, in declared order.
   const Value& Output(std::size_t row, std::size_t index) const;

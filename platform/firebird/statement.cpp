@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include "platform/firebird/api.h"
+#include "platform/firebird/call_watch.h"
 #include "platform/firebird/codec.h"
 #include "platform/firebird/database.h"
 #include "platform/firebird/ref.h"
@@ -91,12 +92,17 @@ void Statement::TransactionEnding() noexcept { CloseCursor(); }
 
 void Statement::CloseCursor() noexcept {
   if (!prepared_ || !prepared_->cursor) return;
+  detail::WatchedCall call(database_);
   detail::Status status;
   prepared_->cursor.End(status, detail::kClose);
   prepared_->cursor.Reset();  // after a failure: the server side is gone anyway
 }
 
-void Statement::Unprepare() noexcept { prepared_.reset(); }
+void Statement::Unprepare() noexcept {
+  if (!prepared_) return;
+  detail::WatchedCall call(database_);
+  prepared_.reset();
+}
 
 void Statement::Prepare(const std::string& sql) {
   if (prepared_ && sql == prepared_->text) return;
@@ -107,6 +113,7 @@ void Statement::Prepare(const std::string& sql) {
   // The statement text travels in the connection's character set, like
   // every other text.
   const std::string serverText = text::Utf8ToWin1250(sql);
+  detail::WatchedCall call(database_);
   detail::Status status;
   auto form = std::make_unique<PreparedForm>();
   form->statement.Reset(database_->Handle()->prepare(
@@ -169,6 +176,7 @@ void Statement::DecodeRow(std::vector<Value>& row) {
 void Statement::Run(const std::vector<const Value*>& inputs, std::vector<Value>& row) {
   if (transaction_) transaction_->BeforeUse();
   CloseCursor();
+  detail::WatchedCall call(database_);
   Firebird::ITransaction* tra = transaction_->Handle().Get();
   InputLayout& in = Bind(inputs);
   PreparedForm& form = *prepared_;
@@ -187,6 +195,7 @@ void Statement::Run(const std::vector<const Value*>& inputs, std::vector<Value>&
 
 bool Statement::Fetch(std::vector<Value>& row) {
   if (!prepared_ || !prepared_->cursor) return false;
+  detail::WatchedCall call(database_);
   detail::Status status;
   const int result = prepared_->cursor->fetchNext(&status, prepared_->outBuffer.data());
   if (result == Firebird::IStatus::RESULT_NO_DATA) {

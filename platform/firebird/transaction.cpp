@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/firebird/api.h"
+#include "platform/firebird/call_watch.h"
 #include "platform/firebird/database.h"
 #include "platform/firebird/ref.h"
 #include "platform/firebird/statement.h"
@@ -35,6 +36,7 @@ void Transaction::Start() {
   if (!database_) throw FirebirdError("Transaction has no database", -901);
   detail::ParameterBlock tpb = detail::TransactionParameters(options);
   detail::AttachmentRef& attachment = database_->Handle();
+  detail::WatchedCall call(database_);
   detail::Status status;
   detail::TransactionRef started(attachment->startTransaction(&status, tpb.Length(), tpb.Buffer()));
   status.Check();
@@ -53,6 +55,7 @@ void Transaction::Commit() {
 
 void Transaction::CommitNow() {
   CloseCursors();
+  detail::WatchedCall call(database_);
   detail::Status status;
   if (handle_->End(status, detail::kCommit)) {
     handle_.reset();
@@ -74,6 +77,7 @@ void Transaction::Rollback() {
 
 void Transaction::RollbackNow() {
   CloseCursors();
+  detail::WatchedCall call(database_);
   detail::Status status;
   const bool ended = handle_->End(status, detail::kRollback);
   handle_.reset();

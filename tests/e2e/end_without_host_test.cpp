@@ -53,10 +53,17 @@ class EndWithoutHostTest : public ::testing::Test {
   // Sends SIGTERM or SIGINT to the importer, and returns once its main loop
   // has taken the signal: the signal is pending when kill() returns, and the
   // loop reads whatever is ready before it waits again, so two messages
-  // later it has been handled.
+  // later it has been handled. The signal also cancels the Solvo call that
+  // waits on the test's lock, so the run, and with it the program, may end
+  // before the second message: a window gone by then went with the run's end.
   void Signal(int signal) {
     ASSERT_EQ(kill(host_->ImporterPid(), signal), 0);
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(host_->Send(WM_INI, kSesja, HeldRun::kKonfiguracja));
+    for (int i = 0; i < 2; ++i) {
+      if (!host_->Send(WM_INI, kSesja, HeldRun::kKonfiguracja)) {
+        ASSERT_TRUE(host_->WaitFor("WM_IMPORT_KONIEC"));
+        return;
+      }
+    }
   }
 
   std::unique_ptr<HeldRun> run_;
