@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/formaty_procesu.h"
-#include "platform/firebird/query.h"
 #include "tests/support/host_run.h"
 #include "tests/support/solvo_test_db.h"
 #include "tests/support/subiekt_test_db.h"
@@ -40,14 +39,6 @@ std::string BezZegara(std::string tekst) {
   tekst = std::regex_replace(tekst, czasy[1], "$1… $2");
   tekst = std::regex_replace(tekst, czasy[2], "Czas pracy importu: …");
   return std::regex_replace(tekst, czasy[3], "…");
-}
-
-// The columns Solvo fills with the time of the call or of the run.
-bool ZZegara(const std::string& kolumna) {
-  static const char* kolumny[] = {"DATAWPISU",      "DATAMODYFIKACJI", "DATAOSTATNIEGO",
-                                  "DATANASTEPNEGO", "DATAURUCHOMIENA", "DATACZAS",
-                                  "DATACZASBLOKADY"};
-  return std::find(std::begin(kolumny), std::end(kolumny), kolumna) != std::end(kolumny);
 }
 
 struct TImport {
@@ -111,39 +102,8 @@ class JednoWywolanieTest : public ::testing::Test {
         std::filesystem::remove(plik.path());
       }
     }
-    import.solvo = Zawartosc(*solvo);
+    import.solvo = solvo->Contents();
     return import;
-  }
-
-  // Every table's rows as text, sorted, the clock's columns left out.
-  static std::map<std::string, std::vector<std::string>> Zawartosc(SolvoTestDb& solvo) {
-    fb::Transaction t(&solvo.Admin(), fb::EndAction::Rollback);
-    fb::Query kolumny(&solvo.Admin(), &t);
-    kolumny.SetSqlText(
-        "SELECT TRIM(R.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) FROM RDB$RELATIONS R "
-        "JOIN RDB$RELATION_FIELDS F ON F.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
-        "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
-        "ORDER BY R.RDB$RELATION_NAME, F.RDB$FIELD_POSITION");
-    std::map<std::string, std::string> wybory;
-    for (kolumny.Open(); !kolumny.Eof(); kolumny.Next()) {
-      std::string& wybor = wybory[kolumny.Field(0).AsString()];
-      const std::string kolumna = kolumny.Field(1).AsString();
-      wybor += (wybor.empty() ? "" : ", ") + (ZZegara(kolumna) ? "NULL" : kolumna);
-    }
-    std::map<std::string, std::vector<std::string>> zawartosc;
-    for (const auto& [tabela, wybor] : wybory) {
-      fb::Query q(&solvo.Admin(), &t);
-      q.SetParamCheck(false);
-      q.SetSqlText("SELECT " + wybor + " FROM " + tabela);
-      std::vector<std::string>& wiersze = zawartosc[tabela];
-      for (q.Open(); !q.Eof(); q.Next()) {
-        std::string wiersz;
-        for (std::size_t i = 0; i < q.FieldCount(); ++i) wiersz += q.Field(i).AsString() + "|";
-        wiersze.push_back(wiersz);
-      }
-      std::sort(wiersze.begin(), wiersze.end());
-    }
-    return zawartosc;
   }
 
   static SubiektTestDb* subiekt_;

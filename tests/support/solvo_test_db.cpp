@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,41 @@ std::vector<std::string> SolvoTestDb::SourceDocuments() {
     documents.insert(documents.end(), rows.begin(), rows.end());
   }
   return documents;
+}
+
+std::map<std::string, std::vector<std::string>> SolvoTestDb::Contents() {
+  static const char* const kZegar[] = {"DATAWPISU",      "DATAMODYFIKACJI", "DATAOSTATNIEGO",
+                                       "DATANASTEPNEGO", "DATAURUCHOMIENA", "DATACZAS",
+                                       "DATACZASBLOKADY"};
+  fb::Transaction t(&Admin(), fb::EndAction::Rollback);
+  fb::Query kolumny(&Admin(), &t);
+  kolumny.SetSqlText(
+      "SELECT TRIM(R.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) FROM RDB$RELATIONS R "
+      "JOIN RDB$RELATION_FIELDS F ON F.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
+      "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+      "ORDER BY R.RDB$RELATION_NAME, F.RDB$FIELD_POSITION");
+  std::map<std::string, std::string> wybory;
+  for (kolumny.Open(); !kolumny.Eof(); kolumny.Next()) {
+    std::string& wybor = wybory[kolumny.Field(0).AsString()];
+    const std::string kolumna = kolumny.Field(1).AsString();
+    const bool zZegara =
+        std::find(std::begin(kZegar), std::end(kZegar), kolumna) != std::end(kZegar);
+    wybor += (wybor.empty() ? "" : ", ") + (zZegara ? "NULL" : kolumna);
+  }
+  std::map<std::string, std::vector<std::string>> zawartosc;
+  for (const auto& [tabela, wybor] : wybory) {
+    fb::Query q(&Admin(), &t);
+    q.SetParamCheck(false);
+    q.SetSqlText("SELECT " + wybor + " FROM " + tabela);
+    std::vector<std::string>& wiersze = zawartosc[tabela];
+    for (q.Open(); !q.Eof(); q.Next()) {
+      std::string wiersz;
+      for (std::size_t i = 0; i < q.FieldCount(); ++i) wiersz += q.Field(i).AsString() + "|";
+      wiersze.push_back(wiersz);
+    }
+    std::sort(wiersze.begin(), wiersze.end());
+  }
+  return zawartosc;
 }
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // directory of its own under /tmp and removed when the test program ends.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class SolvoTestDb {
   // payments, "WPL id amount" for the invoices' paid amounts, "ZH id" for
   // the orders and "ZD order/line" for their lines, each kind sorted.
   std::vector<std::string> SourceDocuments();
+  // Every table's rows as text ("a|b|…|"), sorted, by table name; the
+  // columns Solvo fills with the time of a call or of a run read as empty.
+  std::map<std::string, std::vector<std::string>> Contents();
   // A connection as the server administrator, opened on first use.
   fb::Database& Admin();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -86,6 +87,31 @@ void SubiektTestDb::AddDataSource(const std::string& dsn, const std::string& dat
       << "\n[" << dsn
       << "]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=5432\nDatabase=" << database
       << "\n";
+}
+
+std::string SubiektTestDb::DataSourceThrough(int port) const {
+  const std::string name = dsn_ + "_port" + std::to_string(port);
+  std::ifstream in(std::getenv("ODBCINI"));
+  std::ostringstream copy;
+  copy << "\n[" << name << "]\n";
+  bool inSection = false;
+  bool found = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') {
+      inSection = line == "[" + dsn_ + "]";
+      found |= inSection;
+      continue;
+    }
+    if (!inSection) continue;
+    copy << (line.rfind("Servername=", 0) == 0 ? "Servername=127.0.0.1"
+             : line.rfind("Port=", 0) == 0     ? "Port=" + std::to_string(port)
+                                               : line)
+         << "\n";
+  }
+  if (!found) throw std::runtime_error("no data source " + dsn_ + " in the ODBC configuration");
+  in.close();
+  std::ofstream(std::getenv("ODBCINI"), std::ios::app) << copy.str();
+  return name;
 }
 
 }  // namespace testing_support

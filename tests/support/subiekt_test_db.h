@@ -29,6 +29,9 @@ class SubiektTestDb {
   std::vector<std::string> Change(const std::string& options);
   // Adds a data source of its own pointing to another database.
   static void AddDataSource(const std::string& dsn, const std::string& database);
+  // Adds a copy of this stand-in's data source that reaches the server
+  // through `port` on 127.0.0.1 (a relay's, say) and returns its name.
+  std::string DataSourceThrough(int port) const;
 
  private:
   SubiektTestDb() = default;
