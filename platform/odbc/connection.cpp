@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/odbc/diagnostics.h"
+#include "platform/odbc/link_guard.h"
 #include "platform/odbc/query.h"
 #include "platform/odbc/utf16.h"
 #include "platform/sql/named_parameters.h"
@@ -54,6 +55,8 @@ void Wipe(std::vector<std::uint16_t>& v) { std::fill(v.begin(), v.end(), std::ui
 
 }  // namespace
 
+Connection::Connection() = default;
+
 Connection::~Connection() {
   Close();
   for (Query* q : std::vector<Query*>(queries_)) q->ConnectionGone();
@@ -74,8 +77,16 @@ void Connection::Open() {
   std::vector<std::uint16_t> dsn = detail::ToUtf16z(dataSource);
   std::vector<std::uint16_t> user = detail::ToUtf16z(login.user);
   std::vector<std::uint16_t> password = detail::ToUtf16z(login.password);
-  const SQLRETURN rc = SQLConnectW(connection.Get(), dsn.data(), SQL_NTS, user.data(), SQL_NTS,
-                                   password.data(), SQL_NTS);
+  if (loginLimit.count() > 0) {
+    // Advisory as well: a driver that cannot bound its login says so.
+    SQLSetConnectAttr(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginLimit.count())), 0);
+  }
+  SQLRETURN rc = SQL_ERROR;
+  std::vector<detail::Socket> sockets = detail::SocketsOpenedBy([&] {
+    rc = SQLConnectW(connection.Get(), dsn.data(), SQL_NTS, user.data(), SQL_NTS, password.data(),
+                     SQL_NTS);
+  });
   Wipe(password);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
     const Error e = detail::DiagnosticError(SQL_HANDLE_DBC, connection.Get(), context);
@@ -85,12 +96,25 @@ void Connection::Open() {
   SQLSetConnectAttr(connection.Get(), SQL_ATTR_ACCESS_MODE,
                     reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
+  auto guard = std::make_unique<detail::LinkGuard>(dataSource, std::move(sockets),
+                                                   std::chrono::milliseconds(silenceLimit));
+  std::lock_guard lock(guardMutex_);
+  guard_ = std::move(guard);
   environment_ = environment.Release();
   connection_ = connection.Release();
 }
 
+void Connection::Interrupt() noexcept {
+  std::lock_guard lock(guardMutex_);
+  if (guard_) guard_->Interrupt();
+}
+
 void Connection::Close() noexcept {
   if (!connection_) return;
+  {
+    std::lock_guard lock(guardMutex_);
+    guard_.reset();
+  }
   for (Query* q : queries_) q->ConnectionClosing();
   const SQLRETURN rc = SQLDisconnect(connection_);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {

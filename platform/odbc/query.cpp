@@ -4,6 +4,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/error.h"
+#include "platform/odbc/link_guard.h"
 #include "platform/odbc/statement.h"
 
 namespace odbc {
@@ -16,6 +17,30 @@ std::string JoinLines(auto begin, auto end) {
     text.append(*it);
   }
   return text;
+}
+
+// Runs `call`, which may wait on the data source, under the connection's
+// link guard, so that an interruption or a silent link ends it with the
+// guard's error.
+template <class Call>
+void Guarded(Connection& connection, Call&& call) {
+  detail::LinkGuard* guard = connection.Guard();
+  if (guard == nullptr) {
+    call();
+    return;
+  }
+  guard->Begin();
+  try {
+    call();
+  } catch (const Error& e) {
+    guard->End();
+    if (guard->Broken()) throw guard->ErrorFor(e);
+    throw;
+  } catch (...) {
+    guard->End();
+    throw;
+  }
+  guard->End();
 }
 
 }  // namespace
@@ -71,14 +96,16 @@ void Query::Open() {
   Close();
   if (!connection_) throw Error("The query has no connection", "08003");
   Parse();
-  if (!statement_) {
-    statement_ = std::make_unique<detail::Statement>(connection_->Handle(), parsedSql_.text);
-  }
-  statement_->Execute(markers_);
-  active_ = true;
-  rows_.Reset(statement_->Columns().size());
-  cursorDone_ = statement_->Columns().empty();
-  ReadBlock();
+  Guarded(*connection_, [&] {
+    if (!statement_) {
+      statement_ = std::make_unique<detail::Statement>(connection_->Handle(), parsedSql_.text);
+    }
+    statement_->Execute(markers_);
+    active_ = true;
+    rows_.Reset(statement_->Columns().size());
+    cursorDone_ = statement_->Columns().empty();
+    ReadBlock();
+  });
   firstBlockHeld_ = true;
   eof_ = rows_.Rows() == 0;
 }
@@ -107,7 +134,7 @@ void Query::Next() {
   rows_.Clear();
   position_ = 0;
   firstBlockHeld_ = false;
-  ReadBlock();
+  Guarded(*connection_, [&] { ReadBlock(); });
   eof_ = rows_.Rows() == 0;
 }
 
@@ -120,7 +147,11 @@ void Query::First() {
 }
 
 int Query::FetchAll() {
-  while (active_ && !cursorDone_) ReadBlock();
+  if (active_ && !cursorDone_) {
+    Guarded(*connection_, [&] {
+      while (active_ && !cursorDone_) ReadBlock();
+    });
+  }
   return RecordCount();
 }
 
