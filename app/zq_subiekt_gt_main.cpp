@@ -187,6 +187,7 @@ void TZQSubiektGTMain::TERMINATE() {
   if (!WatekImportu) return;
   WatekImportu->Terminate();
   AnulujWywolanieSolvo();
+  PrzerwijCzekanieNaZrodlo();
 }
 
 // The phases test the stop between rows; a Solvo call that waits (a lock, a
@@ -205,6 +206,14 @@ void TZQSubiektGTMain::AnulujWywolanieSolvo() {
   dmzq_->BazaDanych.CancelOperation();
   if (timerAnulowania_ == 0)
     timerAnulowania_ = petla_.SetTimer(kOkresAnulowania, [this] { AnulujWywolanieSolvo(); });
+}
+
+// The thread sees the stop between rows; one that waits on a source that
+// has stopped answering would see it only when the silence limit gives the
+// link up. Its read is ended at once; one that begins later ends as soon as
+// it begins, until the next START connects again.
+void TZQSubiektGTMain::PrzerwijCzekanieNaZrodlo() {
+  if (dmImport_) dmImport_->PrzerwijCzekanieNaSubiekta();
 }
 
 void TZQSubiektGTMain::TERMINATED() {

@@ -86,6 +86,7 @@ class TZQSubiektGTMain {
   void ZapiszCzasyUruchomienia(TThSubiektImp& watek);
   void WyzerujUruchomienie(std::int32_t idKonfImport);
   void PoZakonczeniuWatku(bool hostOdszedl);
+  void PrzerwijCzekanieNaZrodlo();
   void ZakonczBezHosta();
 
   win::MessageLoop& petla_;

@@ -1,5 +1,7 @@
 #include "subiektgt/dm_import_subiekt.h"
 
+#include "subiektgt/cisza_zrodla.h"
+
 TDMImportSubiekt::TDMImportSubiekt(fb::Database& bazaSolvo)
     : T(&bazaSolvo, fb::EndAction::Rollback),
       IBQ_KONFIMPORT(&bazaSolvo, &T),
@@ -27,6 +29,9 @@ bool TDMImportSubiekt::PolaczZSubiektem(const TOpcjeGImp& opcje, std::string& te
     DB_Subiekt.dataSource = opcje.Serwer;
     DB_Subiekt.params = {"USER NAME=" + opcje.Login, "PASSWORD=" + opcje.Haslo,
                          "BLOBS TO CACHE=65535", "BLOB SIZE=999"};
+    const TLimityZrodla limity = LimityZrodla();
+    DB_Subiekt.silenceLimit = limity.cisza;
+    DB_Subiekt.loginLimit = limity.logowanie;
     DB_Subiekt.Open();
     return true;
   } catch (const std::exception& e) {
@@ -37,3 +42,5 @@ bool TDMImportSubiekt::PolaczZSubiektem(const TOpcjeGImp& opcje, std::string& te
 }
 
 void TDMImportSubiekt::ZamknijSubiekta() noexcept { DB_Subiekt.Close(); }
+
+void TDMImportSubiekt::PrzerwijCzekanieNaSubiekta() noexcept { DB_Subiekt.Interrupt(); }

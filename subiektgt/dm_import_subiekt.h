@@ -28,6 +28,10 @@ class TDMImportSubiekt {
                         const std::function<void(const std::string&)>& logujOkno);
   // Closes DB_Subiekt; errors are ignored.
   void ZamknijSubiekta() noexcept;
+  // Any thread: a read of DB_Subiekt waiting on the server ends at once with
+  // an error (or the next read does, when none waits), until the next
+  // connect. A silent link is also given up by itself (cisza_zrodla.h).
+  void PrzerwijCzekanieNaSubiekta() noexcept;
 
   odbc::Connection DB_Subiekt;
   fb::Transaction T;

@@ -1,0 +1,23 @@
+// How long a run waits on a Subiekt GT server that says nothing: a source
+// whose link has gone silent (a dead network, a server that stopped
+// answering) would otherwise hold the run, and the host's TERMINATE behind
+// it, for good.
+#pragma once
+
+#include <chrono>
+
+// A call on the source (a query's read) that hears nothing for this long
+// gives the connection up; a run's longest silent wait is a query that
+// sorts or groups a year of documents before its first row.
+inline constexpr std::chrono::seconds kLimitCiszyZrodla{300};
+// The login to the source.
+inline constexpr std::chrono::seconds kLimitLogowaniaZrodla{30};
+
+struct TLimityZrodla {
+  std::chrono::seconds cisza = kLimitCiszyZrodla;
+  std::chrono::seconds logowanie = kLimitLogowaniaZrodla;
+};
+
+// The limits for the connection about to be made: the defaults, unless
+// SUBIEKTGT_IMPORT_CISZA_ZRODLA=N (seconds, N > 0) sets both to N.
+TLimityZrodla LimityZrodla();
