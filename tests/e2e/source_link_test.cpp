@@ -1,13 +1,15 @@
-// The link to Subiekt GT failing under a whole run through solvo-host: the
-// importer reaches the stand-in through a TCP relay of the test's own, which
-// cuts the link when a chosen text passes it (a query on its way to the
-// server, or a value inside an answer), so that the cut lands at a known
-// point of the run without any timing. The run must end as a stopped run
-// does, and a rerun with the link back must leave Solvo as an undisturbed
-// run leaves it.
+// The link to Subiekt GT failing under a whole run: the importer reaches the
+// stand-in through a TCP relay of the test's own, which cuts or freezes the
+// link when a chosen text passes it (a query on its way to the server, or a
+// value inside an answer), so that the fault lands at a known point of the
+// run without any timing. A frozen link keeps the connection open and says
+// nothing more, as a server or network that stopped answering. The run must
+// end as a stopped run does, in bounded time, and a rerun with the link back
+// must leave Solvo as an undisturbed run leaves it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "importcore/komunikaty_okna.h"
 #include "platform/firebird/query.h"
 #include "platform/firebird/transaction.h"
 #include "tests/support/host_run.h"
+#include "tests/support/scripted_host.h"
 #include "tests/support/solvo_test_db.h"
 #include "tests/support/subiekt_test_db.h"
 #include "tests/support/tcp_relay.h"
@@ -29,6 +33,7 @@ using testing_support::BackgroundHostRun;
 using testing_support::HostRun;
 using testing_support::RelayCounts;
 using testing_support::RelayWay;
+using testing_support::ScriptedHost;
 using testing_support::SolvoTestDb;
 using testing_support::SubiektTestDb;
 using testing_support::TcpRelay;
@@ -46,6 +51,25 @@ constexpr const char* kZapytanieMiesiaca = "MONTH(DOK.DOK_DATAWYST)";
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Sets the importer's bound on a silent source for the importers the test
+// starts, and takes it back.
+class CiszaZrodla {
+ public:
+  explicit CiszaZrodla(int sekundy) {
+    setenv("SUBIEKTGT_IMPORT_CISZA_ZRODLA", std::to_string(sekundy).c_str(), 1);
+  }
+  ~CiszaZrodla() { unsetenv("SUBIEKTGT_IMPORT_CISZA_ZRODLA"); }
+  CiszaZrodla(const CiszaZrodla&) = delete;
+  CiszaZrodla& operator=(const CiszaZrodla&) = delete;
+};
+
+bool AnyContains(const std::vector<testing_support::TranscriptEntry>& entries,
+                 const std::string& text) {
+  return std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+    return e.text && e.text->find(text) != std::string::npos;
+  });
 }
 
 std::int64_t EndParam(const HostRun& run) {
@@ -76,7 +100,13 @@ class SourceLinkTest : public ::testing::Test {
     delete relay_;
     delete subiekt_;
   }
-  void SetUp() override { relay_->Resume(); }
+  void SetUp() override { ResetRelay(); }
+  // Drops whatever the relay holds and lets everything through again.
+  static void ResetRelay() {
+    relay_->Kill();
+    relay_->Resume();
+    relay_->Thaw();
+  }
 
   // A Solvo database with a full import configured, every option on: each
   // test's has the same name, so that it shows the same log directory.
@@ -106,6 +136,15 @@ class SourceLinkTest : public ::testing::Test {
     return testing_support::RunHost(solvo.Directory() + "/run", Arguments(solvo));
   }
 
+  // The working log is left behind, and says the run stopped.
+  static void ExpectWorkingLogStopped(SolvoTestDb& solvo, const std::string& what) {
+    std::ifstream plik(LogDir(solvo) + "subiektGT_ODDZIAL#1_PRACUJE.log");
+    const std::string tresc(std::istreambuf_iterator<char>(plik), {});
+    const std::string koniec = "\nIMPORT PRZERWANY!\n\n";
+    ASSERT_GE(tresc.size(), koniec.size()) << what;
+    EXPECT_EQ(tresc.substr(tresc.size() - koniec.size()), koniec) << what;
+  }
+
   // The run stopped as a run stops on an error: the host heard of it, the
   // logs end with the abort block, and the working log is left behind.
   static void ExpectStopped(const HostRun& run, SolvoTestDb& solvo, const std::string& what) {
@@ -121,17 +160,13 @@ class SourceLinkTest : public ::testing::Test {
     for (const auto* e : run.Named("WM_BLAD"))
       zgloszony |= e->text && e->text->find("connection") != std::string::npos;
     EXPECT_TRUE(zgloszony) << what << ": no error tells of the lost connection\n" << run.out;
-    std::ifstream plik(LogDir(solvo) + "subiektGT_ODDZIAL#1_PRACUJE.log");
-    const std::string tresc(std::istreambuf_iterator<char>(plik), {});
-    const std::string koniec = "\nIMPORT PRZERWANY!\n\n";
-    ASSERT_GE(tresc.size(), koniec.size()) << what;
-    EXPECT_EQ(tresc.substr(tresc.size() - koniec.size()), koniec) << what;
+    ExpectWorkingLogStopped(solvo, what);
   }
 
   // A rerun with the link back finishes, and Solvo holds what an import and
   // its rerun without a fault leave.
   static void ExpectRerunConverges(SolvoTestDb& solvo, const std::string& what) {
-    relay_->Resume();
+    ResetRelay();
     const HostRun rerun = Run(solvo);
     EXPECT_EQ(rerun.exitCode, 0) << what << rerun.out;
     EXPECT_TRUE(Has(rerun.LogLines(), "Cały import zakończony pomyślnie!")) << what;
@@ -228,3 +263,84 @@ TEST_F(SourceLinkTest, ACutWhileAPhaseWritesStopsTheRunAtTheNextReadAndARerunCon
 }
 
 }  // namespace
+
+TEST_F(SourceLinkTest, AFrozenLinkIsGivenUpAfterTheSilenceLimitAndARerunConverges) {
+  struct Case {
+    const char* name;
+    RelayWay way;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"while the products are read", RelayWay::kFromTarget, kZnacznikTowaru},
+      {"at the first month the invoices' removal reads", RelayWay::kToTarget, kZapytanieMiesiaca},
+  };
+  for (const Case& c : cases) {
+    ResetRelay();
+    auto solvo = NewSolvo();
+    const int before = relay_->Counts().triggered;
+    relay_->FreezeWhen(c.way, c.text);
+    HostRun run;
+    {
+      const CiszaZrodla cisza(3);
+      run = Run(*solvo);
+    }
+    EXPECT_EQ(relay_->Counts().triggered, before + 1) << c.name;
+    ExpectStopped(run, *solvo, c.name);
+    EXPECT_TRUE(AnyContains(run.transcript, "No answer from data source '" + *dsn_ +
+                                                "' for 3 s; the connection was given up"))
+        << c.name << run.out;
+    ExpectRerunConverges(*solvo, c.name);
+  }
+}
+
+// The host's TERMINATE reaches a run that waits on a frozen link long
+// before the silence limit (300 s by default) would.
+TEST_F(SourceLinkTest, TerminateEndsARunWaitingOnAFrozenLinkAndARerunConverges) {
+  auto solvo = NewSolvo();
+  const int before = relay_->Counts().triggered;
+  relay_->FreezeWhen(RelayWay::kFromTarget, kZnacznikTowaru);
+  {
+    ScriptedHost host(solvo->Directory() + "/run", solvo->ConnectString());
+    ASSERT_TRUE(host.Send(WM_INI, 3, 5));
+    const auto idBlokady = host.Start(550);
+    ASSERT_TRUE(idBlokady.has_value());
+    ASSERT_GT(*idBlokady, 0);
+    ASSERT_TRUE(relay_->WaitUntil([&](const RelayCounts& n) { return n.triggered == before + 1; }));
+    ASSERT_TRUE(host.Send(WM_TERMINATE));
+    ASSERT_TRUE(host.WaitFor("WM_IMPORT_KONIEC")) << "the run did not end within a minute";
+    const auto konce = host.Named("WM_IMPORT_KONIEC");
+    EXPECT_EQ(konce.at(0).wParam, 1);
+    const std::vector<std::string> linie = host.LogLines();
+    EXPECT_TRUE(Has(linie, "IMPORT PRZERWANY!"));
+    EXPECT_FALSE(Has(linie, "Cały import zakończony pomyślnie!"));
+    EXPECT_TRUE(AnyContains(host.Named("WM_BLAD"),
+                            "The call to data source '" + *dsn_ + "' was interrupted"));
+    ASSERT_TRUE(host.Send(WM_TERMINATED));
+    ASSERT_TRUE(host.Send(WM_KONIEC));
+    const host::ExitStatus status = host.WaitForExit();
+    EXPECT_EQ(status.signal, 0) << status.Describe();
+    EXPECT_EQ(status.code, 0) << status.Describe();
+  }
+  ExpectWorkingLogStopped(*solvo, "terminated");
+  ExpectRerunConverges(*solvo, "terminated");
+}
+
+// START connects to the source itself: a login that hears nothing is start
+// error 1 once the bound has passed, and takes no lock.
+TEST_F(SourceLinkTest, ALoginThatHearsNothingIsStartErrorOne) {
+  auto solvo = NewSolvo();
+  relay_->Freeze();
+  HostRun run;
+  {
+    const CiszaZrodla cisza(3);
+    run = Run(*solvo);
+  }
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  ASSERT_EQ(run.Named("START_RESULT").size(), 1u) << run.out;
+  EXPECT_EQ(run.Named("START_RESULT")[0]->result, 0);
+  const auto lines = run.LogLines();
+  ASSERT_GE(lines.size(), 1u) << run.out;
+  EXPECT_EQ(lines[0], "Występił problem z połączenie z bazą Subiekt'a (" + *dsn_ + ")");
+  EXPECT_EQ(EndParam(run), 1);
+  EXPECT_EQ(solvo->Scalar("SELECT COUNT(*) FROM BLOKADY"), "0");
+}
