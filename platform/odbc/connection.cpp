@@ -83,7 +83,7 @@ void Connection::Open() {
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginLimit.count())), 0);
   }
   SQLRETURN rc = SQL_ERROR;
-  std::vector<detail::Socket> sockets = detail::SocketsOpenedBy([&] {
+  std::vector<detail::OwnDescriptor> sockets = detail::SocketsOpenedBy([&] {
     rc = SQLConnectW(connection.Get(), dsn.data(), SQL_NTS, user.data(), SQL_NTS, password.data(),
                      SQL_NTS);
   });
@@ -111,10 +111,6 @@ void Connection::Interrupt() noexcept {
 
 void Connection::Close() noexcept {
   if (!connection_) return;
-  {
-    std::lock_guard lock(guardMutex_);
-    guard_.reset();
-  }
   for (Query* q : queries_) q->ConnectionClosing();
   const SQLRETURN rc = SQLDisconnect(connection_);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
@@ -129,6 +125,9 @@ void Connection::Close() noexcept {
   SQLFreeHandle(SQL_HANDLE_ENV, environment_);
   connection_ = nullptr;
   environment_ = nullptr;
+  // Its duplicates of the driver's sockets held them open until now.
+  std::lock_guard lock(guardMutex_);
+  guard_.reset();
 }
 
 void* Connection::Handle() const {

@@ -1,6 +1,7 @@
 #include "platform/odbc/link_guard.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -45,12 +46,6 @@ std::map<int, ino_t> TcpSockets() {
   return sockets;
 }
 
-// Whether `s` is still the socket it was when found.
-bool Same(const Socket& s) {
-  struct stat st {};
-  return fstat(s.fd, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == s.inode;
-}
-
 std::string Duration(std::chrono::milliseconds limit) {
   if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
   return std::to_string(limit.count()) + " ms";
@@ -58,18 +53,24 @@ std::string Duration(std::chrono::milliseconds limit) {
 
 }  // namespace
 
-std::vector<Socket> SocketsOpenedBy(const std::function<void()>& connect) {
+OwnDescriptor::~OwnDescriptor() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::vector<OwnDescriptor> SocketsOpenedBy(const std::function<void()>& connect) {
   const std::map<int, ino_t> before = TcpSockets();
   connect();
-  std::vector<Socket> opened;
+  std::vector<OwnDescriptor> opened;
   for (const auto& [fd, inode] : TcpSockets()) {
     const auto old = before.find(fd);
-    if (old == before.end() || old->second != inode) opened.push_back({fd, inode});
+    if (old != before.end() && old->second == inode) continue;
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0) opened.emplace_back(own);
   }
   return opened;
 }
 
-LinkGuard::LinkGuard(std::string dataSource, std::vector<Socket> sockets,
+LinkGuard::LinkGuard(std::string dataSource, std::vector<OwnDescriptor> sockets,
                      std::chrono::milliseconds silenceLimit)
     : dataSource_(std::move(dataSource)),
       sockets_(std::move(sockets)),
@@ -130,18 +131,16 @@ Error LinkGuard::OwnError() const {
 
 void LinkGuard::Break(Cause cause) {
   cause_ = cause;
-  for (const Socket& s : sockets_) {
-    if (Same(s)) shutdown(s.fd, SHUT_RDWR);
-  }
+  for (const OwnDescriptor& s : sockets_) shutdown(s.Get(), SHUT_RDWR);
 }
 
 Clock::time_point LinkGuard::LastReceived(Clock::time_point since) const {
   Clock::time_point last = since;
   const Clock::time_point now = Clock::now();
-  for (const Socket& s : sockets_) {
+  for (const OwnDescriptor& s : sockets_) {
     tcp_info info{};
     socklen_t length = sizeof info;
-    if (!Same(s) || getsockopt(s.fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) continue;
+    if (getsockopt(s.Get(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) continue;
     last = std::max(last, now - std::chrono::milliseconds(info.tcpi_last_data_recv));
   }
   return last;

@@ -1,14 +1,14 @@
 // Internal: the guard of one connection's network link. ODBC offers no sound
 // way to end a call that waits on a peer that stopped answering (a driver's
 // own cancel and query timeout go through that same silent server), so the
-// guard keeps the TCP sockets the driver opened while connecting and shuts
-// them down when the call must end: on an interruption from another thread,
-// or when nothing has arrived for longer than the silence limit. The waiting
-// call then returns with the driver's error for a lost connection, which
-// ErrorFor turns into the guard's own.
+// guard holds duplicates of the TCP sockets the driver opened while
+// connecting and shuts them down when the call must end: on an interruption
+// from another thread, or when nothing has arrived for longer than the
+// silence limit. The waiting call then returns with the driver's error for a
+// lost connection, which ErrorFor turns into the guard's own. Its own
+// duplicates keep the guard off the driver's descriptors, which the driver
+// closes (and the process may reuse) whenever it sees the link fail.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -22,22 +22,32 @@
 
 namespace odbc::detail {
 
-// A socket of this process, known by its descriptor and its inode (the
-// descriptor alone may since have been reused for something else).
-struct Socket {
-  int fd = -1;
-  ino_t inode = 0;
+// A descriptor of this layer's own, closed with the object.
+class OwnDescriptor {
+ public:
+  explicit OwnDescriptor(int fd) : fd_(fd) {}
+  ~OwnDescriptor();
+  OwnDescriptor(OwnDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnDescriptor& operator=(OwnDescriptor&&) = delete;
+  OwnDescriptor(const OwnDescriptor&) = delete;
+  OwnDescriptor& operator=(const OwnDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
-// The TCP sockets of this process that `connect` opened (those open after it
-// returned that were not before). The caller makes sure no other thread
-// connects meanwhile.
-std::vector<Socket> SocketsOpenedBy(const std::function<void()>& connect);
+// Duplicates of the TCP sockets of this process that `connect` opened (those
+// open after it returned that were not before). The caller makes sure no
+// other thread connects meanwhile.
+std::vector<OwnDescriptor> SocketsOpenedBy(const std::function<void()>& connect);
 
 class LinkGuard {
  public:
-  // A zero `silenceLimit` watches no silence (Interrupt still works).
-  LinkGuard(std::string dataSource, std::vector<Socket> sockets,
+  // A zero `silenceLimit` watches no silence (Interrupt still works). The
+  // guard is destroyed after the driver has disconnected: the sockets close
+  // with it.
+  LinkGuard(std::string dataSource, std::vector<OwnDescriptor> sockets,
             std::chrono::milliseconds silenceLimit);
   // Stops the watch; never raises.
   ~LinkGuard();
@@ -71,7 +81,7 @@ class LinkGuard {
       std::chrono::steady_clock::time_point since) const;
 
   const std::string dataSource_;
-  const std::vector<Socket> sockets_;
+  const std::vector<OwnDescriptor> sockets_;
   const std::chrono::milliseconds silenceLimit_;
 
   mutable std::mutex mutex_;

@@ -1,7 +1,12 @@
 // Bounded waits on an ODBC data source whose link stops answering: the real
 // PostgreSQL server through psqlODBC, reached through a TCP relay that the
 // test freezes (the peer keeps the connection open and says nothing more).
+// The relay works in a child process: the connection under test lives in
+// this one, and its guard must find the driver's sockets only.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +29,95 @@ using testing_support::PgTestDb;
 using testing_support::RelayCounts;
 using testing_support::RelayWay;
 using testing_support::TcpRelay;
+
+// A TcpRelay to the local PostgreSQL server in a child process, driven by
+// one-line commands over a socket pair; every answer is awaited at most
+// 70 s.
+class ForkedRelay {
+ public:
+  ForkedRelay() {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ends[0]);
+      Serve(ends[1]);
+      _exit(0);
+    }
+    close(ends[1]);
+    fd_ = ends[0];
+    timeval limit{70, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    port_ = std::stoi(Ask("port"));
+  }
+  ~ForkedRelay() {
+    Ask("quit");
+    close(fd_);
+    waitpid(pid_, nullptr, 0);
+  }
+  ForkedRelay(const ForkedRelay&) = delete;
+  ForkedRelay& operator=(const ForkedRelay&) = delete;
+
+  int Port() const { return port_; }
+  void Freeze() { Ask("freeze"); }
+  void Thaw() { Ask("thaw"); }
+  // Freezes the link once `text` is on its way to the server.
+  void FreezeWhenSent(const std::string& text) { Ask("freeze-when " + text); }
+  int Triggered() { return std::stoi(Ask("triggered")); }
+  // Waits until the trigger has acted `count` times in all.
+  bool WaitTriggered(int count) { return Ask("wait-triggered " + std::to_string(count)) == "1"; }
+
+ private:
+  static void Serve(int fd) {
+    TcpRelay relay("127.0.0.1", 5432);
+    for (std::string command; ReadLine(fd, command);) {
+      const std::string argument = command.substr(command.find(' ') + 1);
+      std::string answer = "ok";
+      if (command == "port") {
+        answer = std::to_string(relay.Port());
+      } else if (command == "freeze") {
+        relay.Freeze();
+      } else if (command == "thaw") {
+        relay.Thaw();
+      } else if (command.rfind("freeze-when ", 0) == 0) {
+        relay.FreezeWhen(RelayWay::kToTarget, argument);
+      } else if (command == "triggered") {
+        answer = std::to_string(relay.Counts().triggered);
+      } else if (command.rfind("wait-triggered ", 0) == 0) {
+        const int count = std::stoi(argument);
+        answer =
+            relay.WaitUntil([&](const RelayCounts& n) { return n.triggered >= count; }) ? "1" : "0";
+      }
+      WriteLine(fd, answer);
+      if (command == "quit") return;
+    }
+  }
+  static bool ReadLine(int fd, std::string& line) {
+    line.clear();
+    for (char c; read(fd, &c, 1) == 1;) {
+      if (c == '\n') return true;
+      line += c;
+    }
+    return false;
+  }
+  static void WriteLine(int fd, const std::string& line) {
+    const std::string out = line + "\n";
+    if (write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) std::abort();
+  }
+  std::string Ask(const std::string& command) {
+    WriteLine(fd_, command);
+    std::string answer;
+    if (!ReadLine(fd_, answer)) {
+      ADD_FAILURE() << "the relay did not answer " << command;
+      std::_Exit(1);
+    }
+    return answer;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 // The query the tests wait on; its text tells the relay where to freeze.
 constexpr const char* kZapytanie = "SELECT n FROM liczby ORDER BY n";
@@ -83,15 +177,15 @@ class LinkGuardTest : public ::testing::Test {
   // to the server, and waits until it has frozen there: the open then waits
   // on a server that says nothing.
   std::future<std::string> OpenFrozen(odbc::Query& q) {
-    relay_.FreezeWhen(RelayWay::kToTarget, kZapytanie);
-    const int before = relay_.Counts().triggered;
+    relay_.FreezeWhenSent(kZapytanie);
+    const int before = relay_.Triggered();
     auto open = std::async(std::launch::async, [&q] { return ErrorOf([&q] { q.Open(); }); });
-    EXPECT_TRUE(relay_.WaitUntil([&](const RelayCounts& n) { return n.triggered == before + 1; }));
+    EXPECT_TRUE(relay_.WaitTriggered(before + 1));
     return open;
   }
 
   static PgTestDb* db_;
-  TcpRelay relay_{"127.0.0.1", 5432};
+  ForkedRelay relay_;
 };
 
 PgTestDb* LinkGuardTest::db_ = nullptr;
