@@ -54,7 +54,8 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // Sets the importer's bound on a silent source for the importers the test
-// starts, and takes it back.
+// starts, and takes it back. Ten seconds: far beyond any answer of the
+// small stand-in, even on a busy machine, and short enough to wait for.
 class CiszaZrodla {
  public:
   explicit CiszaZrodla(int sekundy) {
@@ -281,13 +282,13 @@ TEST_F(SourceLinkTest, AFrozenLinkIsGivenUpAfterTheSilenceLimitAndARerunConverge
     relay_->FreezeWhen(c.way, c.text);
     HostRun run;
     {
-      const CiszaZrodla cisza(3);
+      const CiszaZrodla cisza(10);
       run = Run(*solvo);
     }
     EXPECT_EQ(relay_->Counts().triggered, before + 1) << c.name;
     ExpectStopped(run, *solvo, c.name);
     EXPECT_TRUE(AnyContains(run.transcript, "No answer from data source '" + *dsn_ +
-                                                "' for 3 s; the connection was given up"))
+                                                "' for 10 s; the connection was given up"))
         << c.name << run.out;
     ExpectRerunConverges(*solvo, c.name);
   }
@@ -332,7 +333,7 @@ TEST_F(SourceLinkTest, ALoginThatHearsNothingIsStartErrorOne) {
   relay_->Freeze();
   HostRun run;
   {
-    const CiszaZrodla cisza(3);
+    const CiszaZrodla cisza(10);
     run = Run(*solvo);
   }
   EXPECT_EQ(run.exitCode, 1) << run.out;
