@@ -12,8 +12,10 @@ int KodBledu(const std::exception& e) {
 }
 
 bool JestAnulowaniem(const std::exception& e) {
-  const auto* fb = dynamic_cast<const fb::FirebirdError*>(&e);
-  return fb != nullptr && fb->Cancelled();
+  if (const auto* fb = dynamic_cast<const fb::FirebirdError*>(&e)) return fb->Cancelled();
+  // HY008: operation cancelled.
+  if (const auto* odbc = dynamic_cast<const odbc::Error*>(&e)) return odbc->SqlState() == "HY008";
+  return false;
 }
 
 std::string NazwaKlasyBledu(const std::exception& e) {

@@ -10,5 +10,6 @@
 int KodBledu(const std::exception& e);
 // The name of the error's kind, e.g. "FirebirdError".
 std::string NazwaKlasyBledu(const std::exception& e);
-// A Solvo operation was cancelled before it finished.
+// A Solvo operation was cancelled before it finished, or a read of the
+// source was interrupted (odbc::Connection::Interrupt).
 bool JestAnulowaniem(const std::exception& e);

@@ -146,7 +146,7 @@ void TUsuwanieDokumentow::Wykonaj() {
     saDokumenty = CzytajOkres(okres);
   } catch (const std::exception& e) {
     zrodlo_.Close();
-    watek_.ZglosBlad(TekstWyjatku("Wyjątek(0)", e));
+    watek_.ZglosBlad(TekstWyjatku("Wyjątek(0)", e), e);
     watek_.Terminate();
     return;
   }
@@ -220,7 +220,7 @@ void TUsuwanieDokumentow::UsunZa(int rok, int miesiac) {
       if (!CzytajIdMiesiaca(rok, miesiac)) return;
     } catch (const std::exception& e) {
       zrodlo_.Close();
-      watek_.ZglosBlad(TekstWyjatku("Wyjątek(1) " + RokMiesiac(rok, miesiac) + " ", e));
+      watek_.ZglosBlad(TekstWyjatku("Wyjątek(1) " + RokMiesiac(rok, miesiac) + " ", e), e);
       watek_.Terminate();
       return;
     }

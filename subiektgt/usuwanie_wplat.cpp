@@ -68,7 +68,7 @@ void TUsuwanieWplat::Wykonaj() {
     przeczytane = CzytajZrodlo(od);
   } catch (const std::exception& e) {
     qFW_.Close();
-    watek_.ZglosBlad("Wyjątek(1): " + KlasaITekst(e));
+    watek_.ZglosBlad("Wyjątek(1): " + KlasaITekst(e), e);
     watek_.Terminate();
     return;
   }

@@ -297,33 +297,47 @@ TEST_F(SourceLinkTest, AFrozenLinkIsGivenUpAfterTheSilenceLimitAndARerunConverge
 // The host's TERMINATE reaches a run that waits on a frozen link long
 // before the silence limit (300 s by default) would.
 TEST_F(SourceLinkTest, TerminateEndsARunWaitingOnAFrozenLinkAndARerunConverges) {
-  auto solvo = NewSolvo();
-  const int before = relay_->Counts().triggered;
-  relay_->FreezeWhen(RelayWay::kFromTarget, kZnacznikTowaru);
-  {
-    ScriptedHost host(solvo->Directory() + "/run", solvo->ConnectString());
-    ASSERT_TRUE(host.Send(WM_INI, 3, 5));
-    const auto idBlokady = host.Start(550);
-    ASSERT_TRUE(idBlokady.has_value());
-    ASSERT_GT(*idBlokady, 0);
-    ASSERT_TRUE(relay_->WaitUntil([&](const RelayCounts& n) { return n.triggered == before + 1; }));
-    ASSERT_TRUE(host.Send(WM_TERMINATE));
-    ASSERT_TRUE(host.WaitFor("WM_IMPORT_KONIEC")) << "the run did not end within a minute";
-    const auto konce = host.Named("WM_IMPORT_KONIEC");
-    EXPECT_EQ(konce.at(0).wParam, 1);
-    const std::vector<std::string> linie = host.LogLines();
-    EXPECT_TRUE(Has(linie, "IMPORT PRZERWANY!"));
-    EXPECT_FALSE(Has(linie, "Cały import zakończony pomyślnie!"));
-    EXPECT_TRUE(AnyContains(host.Named("WM_BLAD"),
-                            "The call to data source '" + *dsn_ + "' was interrupted"));
-    ASSERT_TRUE(host.Send(WM_TERMINATED));
-    ASSERT_TRUE(host.Send(WM_KONIEC));
-    const host::ExitStatus status = host.WaitForExit();
-    EXPECT_EQ(status.signal, 0) << status.Describe();
-    EXPECT_EQ(status.code, 0) << status.Describe();
+  struct Case {
+    const char* name;
+    RelayWay way;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"while the products are read", RelayWay::kFromTarget, kZnacznikTowaru},
+      {"at the first month the invoices' removal reads", RelayWay::kToTarget, kZapytanieMiesiaca},
+  };
+  for (const Case& c : cases) {
+    ResetRelay();
+    auto solvo = NewSolvo();
+    const int before = relay_->Counts().triggered;
+    relay_->FreezeWhen(c.way, c.text);
+    {
+      ScriptedHost host(solvo->Directory() + "/run", solvo->ConnectString());
+      ASSERT_TRUE(host.Send(WM_INI, 3, 5));
+      const auto idBlokady = host.Start(550);
+      ASSERT_TRUE(idBlokady.has_value());
+      ASSERT_GT(*idBlokady, 0);
+      ASSERT_TRUE(relay_->WaitUntil([&](const RelayCounts& n) {
+        return n.triggered == before + 1;
+      })) << c.name;
+      ASSERT_TRUE(host.Send(WM_TERMINATE));
+      ASSERT_TRUE(host.WaitFor("WM_IMPORT_KONIEC")) << c.name << ": no end within a minute";
+      EXPECT_EQ(host.Named("WM_IMPORT_KONIEC").at(0).wParam, 1) << c.name;
+      const std::vector<std::string> linie = host.LogLines();
+      EXPECT_TRUE(Has(linie, "IMPORT PRZERWANY!")) << c.name;
+      EXPECT_FALSE(Has(linie, "Cały import zakończony pomyślnie!")) << c.name;
+      // The interrupted read is the stop itself, not a fault to report.
+      const auto bledy = host.Named("WM_BLAD");
+      EXPECT_TRUE(bledy.empty()) << c.name << ": " << bledy.at(0).text.value_or("");
+      ASSERT_TRUE(host.Send(WM_TERMINATED));
+      ASSERT_TRUE(host.Send(WM_KONIEC));
+      const host::ExitStatus status = host.WaitForExit();
+      EXPECT_EQ(status.signal, 0) << c.name << status.Describe();
+      EXPECT_EQ(status.code, 0) << c.name << status.Describe();
+    }
+    ExpectWorkingLogStopped(*solvo, c.name);
+    ExpectRerunConverges(*solvo, c.name);
   }
-  ExpectWorkingLogStopped(*solvo, "terminated");
-  ExpectRerunConverges(*solvo, "terminated");
 }
 
 // START connects to the source itself: a login that hears nothing is start
