@@ -4,7 +4,7 @@
 
 TLimityZrodla LimityZrodla() {
   TLimityZrodla limity;
-  const char* sekundy = std::getenv("SUBIEKTGT_IMPORT_CISZA_ZRODLA");
+  const char* sekundy = std::getenv("SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA");
   if (sekundy == nullptr) return limity;
   char* koniec = nullptr;
   const long n = std::strtol(sekundy, &koniec, 10);

@@ -1,7 +1,7 @@
 // How long a run waits on a Subiekt GT server that says nothing: a source
 // whose link has gone silent (a dead network, a server that stopped
-// answering) would otherwise hold the run, and the host's TERMINATE behind
-// it, for good.
+// answering) would otherwise hold an unattended run for good. (A TERMINATE
+// ends such a wait at once: TDMImportSubiekt::PrzerwijCzekanieNaSubiekta.)
 #pragma once
 
 #include <chrono>
@@ -19,5 +19,5 @@ struct TLimityZrodla {
 };
 
 // The limits for the connection about to be made: the defaults, unless
-// SUBIEKTGT_IMPORT_CISZA_ZRODLA=N (seconds, N > 0) sets both to N.
+// SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA=N (seconds, N > 0) sets both to N.
 TLimityZrodla LimityZrodla();
