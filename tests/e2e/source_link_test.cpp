@@ -59,9 +59,9 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 class CiszaZrodla {
  public:
   explicit CiszaZrodla(int sekundy) {
-    setenv("SUBIEKTGT_IMPORT_CISZA_ZRODLA", std::to_string(sekundy).c_str(), 1);
+    setenv("SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA", std::to_string(sekundy).c_str(), 1);
   }
-  ~CiszaZrodla() { unsetenv("SUBIEKTGT_IMPORT_CISZA_ZRODLA"); }
+  ~CiszaZrodla() { unsetenv("SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA"); }
   CiszaZrodla(const CiszaZrodla&) = delete;
   CiszaZrodla& operator=(const CiszaZrodla&) = delete;
 };
@@ -80,13 +80,17 @@ std::int64_t EndParam(const HostRun& run) {
 
 class SourceLinkTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    subiekt_ = SubiektTestDb::Create("lacze_zrodla", 2).release();
-    subiekt_->Execute("UPDATE dbo.tw__towar SET tw_nazwa = '" + std::string(kZnacznikTowaru) +
-                      "' WHERE tw_id = 150; UPDATE dbo.kh__kontrahent SET kh_uwagi = '" +
-                      kZnacznikKontrahenta + "' WHERE kh_id = 25;");
-    relay_ = new TcpRelay("127.0.0.1", 5432);
-    dsn_ = new std::string(subiekt_->DataSourceThrough(relay_->Port()));
+  // What the tests share is made by the first one that runs, not in
+  // SetUpTestSuite: a failure there would only mark the tests skipped.
+  static void Prepare() {
+    if (!subiekt_) {
+      subiekt_ = SubiektTestDb::Create("lacze_zrodla", 2).release();
+      subiekt_->Execute("UPDATE dbo.tw__towar SET tw_nazwa = '" + std::string(kZnacznikTowaru) +
+                        "' WHERE tw_id = 150; UPDATE dbo.kh__kontrahent SET kh_uwagi = '" +
+                        kZnacznikKontrahenta + "' WHERE kh_id = 25;");
+      relay_ = new TcpRelay("127.0.0.1", 5432);
+      dsn_ = new std::string(subiekt_->DataSourceThrough(relay_->Port()));
+    }
     // An import and its rerun, as the cut run and its rerun are two runs.
     auto solvo = NewSolvo();
     for (int runda = 0; runda < 2; ++runda) {
@@ -101,7 +105,12 @@ class SourceLinkTest : public ::testing::Test {
     delete relay_;
     delete subiekt_;
   }
-  void SetUp() override { ResetRelay(); }
+  void SetUp() override {
+    if (!undisturbed_) {
+      ASSERT_NO_FATAL_FAILURE(Prepare());
+    }
+    ResetRelay();
+  }
   // Drops whatever the relay holds and lets everything through again.
   static void ResetRelay() {
     relay_->Kill();
