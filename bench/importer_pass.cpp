@@ -36,8 +36,9 @@ class LogKeepingChannel : public TKanalHosta {
   std::vector<std::string>& lines_;
 };
 
-// Products, customers, contact persons, sales and purchase documents.
-constexpr std::int32_t kOpcjeImportu = 2 | 4 | 8 | 16 | 32;
+// Products, customers, contact persons, sales and purchase documents,
+// orders and warehouse documents (of every warehouse: no MAGAZYNDEF).
+constexpr std::int32_t kOpcjeImportu = 2 | 4 | 8 | 16 | 32 | 64 | (1 << 21);
 
 // How the import thread runs each pass, and the source query it reads.
 struct Pass {
@@ -54,6 +55,12 @@ constexpr Pass kPasses[] = {
     {Phase::InvoiceLines, [](TThSubiektImp& t) { t.ImportujFakDetail(-1); },
      &TDMImportSubiekt::qFD},
     {Phase::Payments, [](TThSubiektImp& t) { t.ImportujFakWplaty(-1); }, &TDMImportSubiekt::qFW},
+    {Phase::OrderHeaders, [](TThSubiektImp& t) { t.ImportujZamHead(); }, &TDMImportSubiekt::qZH},
+    {Phase::OrderLines, [](TThSubiektImp& t) { t.ImportujZamDetail(); }, &TDMImportSubiekt::qZD},
+    {Phase::WarehouseHeaders, [](TThSubiektImp& t) { t.ImportujMagHead(); },
+     &TDMImportSubiekt::qMH},
+    {Phase::WarehouseLines, [](TThSubiektImp& t) { t.ImportujMagDetail(); },
+     &TDMImportSubiekt::qMD},
 };
 
 const Pass& PassOf(Phase phase) {
