@@ -151,14 +151,19 @@ ImportResult ImporterRun::FullImport(bool sources) {
   TDMImportSubiekt& dm = *dmImport_;
   (dm.*PassOf(Phase::Products).source).SetSqlText(ZapytanieTowarow(watek.WybraneMagazyny, false));
   (dm.*PassOf(Phase::Customers).source).SetSqlText(ZapytanieKontrahentow(false));
+  // Large blocks are mapped apart from the heap: both count.
+  const auto allocated = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
   for (const PhaseInfo& phase : kPhases) {
     odbc::Query& q = dm.*PassOf(phase.phase).source;
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = allocated();
     const Stopwatch stopwatch;
     q.Open();
     const int rows = q.FetchAll();
     SourceRead read{&phase, static_cast<std::size_t>(rows), 0, stopwatch.Read()};
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = allocated();
     read.bytes = after > before ? after - before : 0;
     q.Close();
     result.sources.push_back(read);
