@@ -5,6 +5,11 @@
    WERSJAZRODLA, source id IDOUT as text, document number NUMERDOK.  The
    import procedures write it; the removals read it.  Every lookup goes by
    source system, table, source id and version, hence the index.
+   A record known by its link is read from the link, its existence tested
+   by key (EXISTS), never through a join: a procedure's plans are made when
+   it is first run, on a new database with empty tables, and a join may
+   then start from the record's table and read all of it for every call
+   once that table has grown.
    ====================================================================== */
 
 SET SQL DIALECT 1;
