@@ -36,8 +36,9 @@ class LogKeepingChannel : public TKanalHosta {
   std::vector<std::string>& lines_;
 };
 
-// Products, customers, contact persons, sales and purchase documents.
-constexpr std::int32_t kOpcjeImportu = 2 | 4 | 8 | 16 | 32;
+// Products, customers, contact persons, sales and purchase documents,
+// orders and warehouse documents (of every warehouse: no MAGAZYNDEF).
+constexpr std::int32_t kOpcjeImportu = 2 | 4 | 8 | 16 | 32 | 64 | (1 << 21);
 
 // How the import thread runs each pass, and the source query it reads.
 struct Pass {
@@ -54,6 +55,12 @@ constexpr Pass kPasses[] = {
     {Phase::InvoiceLines, [](TThSubiektImp& t) { t.ImportujFakDetail(-1); },
      &TDMImportSubiekt::qFD},
     {Phase::Payments, [](TThSubiektImp& t) { t.ImportujFakWplaty(-1); }, &TDMImportSubiekt::qFW},
+    {Phase::OrderHeaders, [](TThSubiektImp& t) { t.ImportujZamHead(); }, &TDMImportSubiekt::qZH},
+    {Phase::OrderLines, [](TThSubiektImp& t) { t.ImportujZamDetail(); }, &TDMImportSubiekt::qZD},
+    {Phase::WarehouseHeaders, [](TThSubiektImp& t) { t.ImportujMagHead(); },
+     &TDMImportSubiekt::qMH},
+    {Phase::WarehouseLines, [](TThSubiektImp& t) { t.ImportujMagDetail(); },
+     &TDMImportSubiekt::qMD},
 };
 
 const Pass& PassOf(Phase phase) {
@@ -144,14 +151,19 @@ ImportResult ImporterRun::FullImport(bool sources) {
   TDMImportSubiekt& dm = *dmImport_;
   (dm.*PassOf(Phase::Products).source).SetSqlText(ZapytanieTowarow(watek.WybraneMagazyny, false));
   (dm.*PassOf(Phase::Customers).source).SetSqlText(ZapytanieKontrahentow(false));
+  // Large blocks are mapped apart from the heap: both count.
+  const auto allocated = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
   for (const PhaseInfo& phase : kPhases) {
     odbc::Query& q = dm.*PassOf(phase.phase).source;
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = allocated();
     const Stopwatch stopwatch;
     q.Open();
     const int rows = q.FetchAll();
     SourceRead read{&phase, static_cast<std::size_t>(rows), 0, stopwatch.Read()};
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = allocated();
     read.bytes = after > before ? after - before : 0;
     q.Close();
     result.sources.push_back(read);

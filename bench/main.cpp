@@ -166,55 +166,25 @@ void Line(const char* what, std::size_t rows, const Elapsed& t) {
               Rate(rows, t), t.cpuSeconds);
 }
 
-int Measure(const Arguments& a) {
-  const std::string password = SysdbaPassword();
-  std::vector<std::string> procedures;
-  for (const PhaseInfo& p : kPhases) procedures.push_back(p.procedure);
-  const std::size_t maxRows = WierszyWBloku();
-  std::printf("rows per round trip: at most %zu (blocks), text blobs up to %u bytes in a block\n\n",
-              maxRows, kTekstWBloku);
-
-  // The calls to replay come first.
-  auto recorder = Admin(a.recorderDb, password);
-  InstallRecorders(*recorder, procedures);
-  ImportInChild({a.recorderDb, a.dsn, a.logDir, false});
-  RawAttachment source("localhost:" + a.recorderDb, password);
-  RawAttachment bareTarget("localhost:" + a.bareDb, password);
-  RawAttachment batchedTarget("localhost:" + a.batchedDb, password);
-  Replay bare(bareTarget, source, *recorder, 1);
-  Replay batched(batchedTarget, source, *recorder, maxRows);
-
-  // Then the three sides take turns, each after the disk has caught up.
+// What has been measured so far: after every rerun round, so that a long
+// run that must be cut short still leaves its figures.
+struct Measured {
   Side importer, perCall, inBlocks;
   ImportResult firstImport, bestRerun;
   long peakKilobytes = 0;
   std::vector<SourceRead> sources;
-  for (int round = 0; round <= a.rounds; ++round) {
-    const bool first = round == 0;
-    Settle();
-    ImportResult r = ImportInChild({a.importerDb, a.dsn, a.logDir, round == a.rounds});
-    peakKilobytes = std::max(peakKilobytes, r.peakKilobytes);
-    if (!r.sources.empty()) sources = r.sources;
-    if (first) {
-      importer.first = Times(r);
-      firstImport = r;
-    } else {
-      KeepBest(importer.rerun, Times(r));
-      if (bestRerun.passes.empty() || r.time.seconds < bestRerun.time.seconds) bestRerun = r;
-    }
-    Settle();
-    const std::vector<Elapsed> bareTimes = ReplayAll(bare, first ? &perCall : nullptr);
-    Settle();
-    const std::vector<Elapsed> batchedTimes = ReplayAll(batched, first ? &inBlocks : nullptr);
-    if (first) {
-      perCall.first = bareTimes;
-      inBlocks.first = batchedTimes;
-    } else {
-      KeepBest(perCall.rerun, bareTimes);
-      KeepBest(inBlocks.rerun, batchedTimes);
-    }
-  }
+  int reruns = 0;
+};
 
+void Report(const Arguments& a, const std::string& password, const Measured& m) {
+  const Side& importer = m.importer;
+  const Side& perCall = m.perCall;
+  const Side& inBlocks = m.inBlocks;
+  const ImportResult& firstImport = m.firstImport;
+  const ImportResult& bestRerun = m.bestRerun;
+  const long peakKilobytes = m.peakKilobytes;
+  const std::vector<SourceRead>& sources = m.sources;
+  std::printf("==== after %d of %d reruns\n\n", m.reruns, a.rounds);
   struct Rates {
     std::string name;
     long importer, perCall, batched;
@@ -248,7 +218,7 @@ int Measure(const Arguments& a) {
   }
 
   std::printf("whole import: first %.2f s, rerun %.2f s (the best of %d)\n",
-              firstImport.time.seconds, bestRerun.time.seconds, a.rounds);
+              firstImport.time.seconds, bestRerun.time.seconds, m.reruns);
   std::printf("peak resident memory of the importer: %.1f MB\n",
               static_cast<double>(peakKilobytes) / 1024.0);
   const SourceRead* largest = nullptr;
@@ -275,6 +245,58 @@ int Measure(const Arguments& a) {
   for (const Rates& r : rates)
     std::printf("pass %s importer %ld per_call %ld batched %ld\n", r.name.c_str(), r.importer,
                 r.perCall, r.batched);
+}
+
+int Measure(const Arguments& a) {
+  const std::string password = SysdbaPassword();
+  std::vector<std::string> procedures;
+  for (const PhaseInfo& p : kPhases) procedures.push_back(p.procedure);
+  const std::size_t maxRows = WierszyWBloku();
+  std::printf("rows per round trip: at most %zu (blocks), text blobs up to %u bytes in a block\n\n",
+              maxRows, kTekstWBloku);
+
+  // The calls to replay come first.
+  auto recorder = Admin(a.recorderDb, password);
+  InstallRecorders(*recorder, procedures);
+  ImportInChild({a.recorderDb, a.dsn, a.logDir, false});
+  RawAttachment source("localhost:" + a.recorderDb, password);
+  RawAttachment bareTarget("localhost:" + a.bareDb, password);
+  RawAttachment batchedTarget("localhost:" + a.batchedDb, password);
+  Replay bare(bareTarget, source, *recorder, 1);
+  Replay batched(batchedTarget, source, *recorder, maxRows);
+
+  // Then the three sides take turns, each after the disk has caught up.
+  Measured m;
+  Side &importer = m.importer, &perCall = m.perCall, &inBlocks = m.inBlocks;
+  for (int round = 0; round <= a.rounds; ++round) {
+    const bool first = round == 0;
+    Settle();
+    // The sources are read again after the first rerun, whose figures come
+    // first.
+    ImportResult r = ImportInChild({a.importerDb, a.dsn, a.logDir, round == 1});
+    m.peakKilobytes = std::max(m.peakKilobytes, r.peakKilobytes);
+    if (!r.sources.empty()) m.sources = r.sources;
+    if (first) {
+      importer.first = Times(r);
+      m.firstImport = r;
+    } else {
+      KeepBest(importer.rerun, Times(r));
+      if (m.bestRerun.passes.empty() || r.time.seconds < m.bestRerun.time.seconds) m.bestRerun = r;
+    }
+    Settle();
+    const std::vector<Elapsed> bareTimes = ReplayAll(bare, first ? &perCall : nullptr);
+    Settle();
+    const std::vector<Elapsed> batchedTimes = ReplayAll(batched, first ? &inBlocks : nullptr);
+    if (first) {
+      perCall.first = bareTimes;
+      inBlocks.first = batchedTimes;
+    } else {
+      KeepBest(perCall.rerun, bareTimes);
+      KeepBest(inBlocks.rerun, batchedTimes);
+      m.reruns = round;
+      Report(a, password, m);
+    }
+  }
   return 0;
 }
 

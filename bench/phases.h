@@ -6,7 +6,18 @@
 
 namespace bench {
 
-enum class Phase { Products, Customers, Contacts, InvoiceHeaders, InvoiceLines, Payments };
+enum class Phase {
+  Products,
+  Customers,
+  Contacts,
+  InvoiceHeaders,
+  InvoiceLines,
+  Payments,
+  OrderHeaders,
+  OrderLines,
+  WarehouseHeaders,
+  WarehouseLines,
+};
 
 struct PhaseInfo {
   Phase phase;
@@ -22,6 +33,10 @@ inline constexpr PhaseInfo kPhases[] = {
     {Phase::InvoiceHeaders, "invoice-headers", "SP_IMPORTUJFAKHEAD", "FAKHEAD"},
     {Phase::InvoiceLines, "invoice-lines", "SP_IMPORTUJFAKDETAIL", "FAKDETAIL"},
     {Phase::Payments, "payments", "SP_IMPORTUJFAKWPLATY", "FAKWPLATY"},
+    {Phase::OrderHeaders, "order-headers", "SP_IMPORTUJZAMHEAD", "ZAMHEAD"},
+    {Phase::OrderLines, "order-lines", "SP_IMPORTUJZAMDETAIL", "ZAMDETAIL"},
+    {Phase::WarehouseHeaders, "warehouse-headers", "SP_IMPORTUJMAGHEAD", "MAGHEAD"},
+    {Phase::WarehouseLines, "warehouse-lines", "SP_IMPORTUJMAGDETAIL", "MAGDETAIL"},
 };
 
 inline const PhaseInfo* FindPhase(std::string_view name) {

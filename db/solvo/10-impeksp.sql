@@ -19,6 +19,12 @@
    link up by branch, so a second link differing only in its branch would
    be a duplicate that no import could tell from the first.  Every lookup
    goes by the leading columns of the key, whose index serves it.
+
+   A record known by its link is read from the link, its existence tested
+   by key (EXISTS), never through a join: a procedure's plans are made when
+   it is first run, on a new database with empty tables, and a join may
+   then start from the record's table and read all of it for every call
+   once that table has grown.
    ====================================================================== */
 
 SET SQL DIALECT 1;

@@ -229,12 +229,12 @@ BEGIN
     SELECT ID FROM FAKHEAD WHERE ID = :AIDHEAD INTO :VHEAD;
   ELSE IF (TRIM(COALESCE(AIDFAKTURYZEW, '')) <> '') THEN
     /* 2. The invoice of the document, by the document's link. */
-    SELECT FIRST 1 F.ID FROM IMPEKSP I
-      JOIN FAKHEAD F ON F.ID = I.IDLICZ
+    SELECT FIRST 1 I.IDLICZ FROM IMPEKSP I
      WHERE I.IDSYSTEMOUT = :AIDSYSTEM
        AND I.IDTABELI = :AIDTABELIFAKTURY
        AND I.IDOUT = :AIDFAKTURYZEW
        AND I.WERSJAZRODLA = :AWERSJAZRODLA
+       AND EXISTS (SELECT 1 FROM FAKHEAD F WHERE F.ID = I.IDLICZ)
      /* "+ 0": the few matches of the index are sorted; a plain IDIMPEKSP
         would walk the whole primary key in order. */
      ORDER BY I.IDIMPEKSP + 0

@@ -157,7 +157,9 @@ int Query::FetchAll() {
 
 void Query::Close() noexcept {
   if (statement_ && !cursorDone_) statement_->CloseCursor();
-  rows_.Clear();
+  // A query stays for the whole run; the rows a pass fetched must not stay
+  // with it once the pass is over.
+  rows_.Release();
   position_ = 0;
   firstBlockHeld_ = false;
   active_ = false;

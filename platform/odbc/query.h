@@ -65,7 +65,10 @@ class Query {
   int FetchAll();
   // The rows held in memory: the whole result after FetchAll.
   int RecordCount() const { return static_cast<int>(rows_.Rows()); }
-  // Ends the result and frees its rows; the statement stays prepared.
+  // The memory the rows held take.
+  std::size_t HeldBytes() const { return rows_.Bytes(); }
+  // Ends the result and gives back the memory of its rows; the statement
+  // stays prepared.
   void Close() noexcept;
 
   // The column of the current row, by name without regard to ASCII case or

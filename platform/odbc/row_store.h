@@ -1,7 +1,9 @@
 // Internal: the rows a query has read, kept compactly: one 8-byte cell per
 // column (an integer, the bits of a double, or the offset of a text in one
 // shared buffer) and one null flag per cell. Clearing keeps the capacity, so
-// walking a result block by block allocates nothing once warmed up.
+// walking a result block by block allocates nothing once warmed up;
+// releasing gives it back, so that a result fetched whole does not outlive
+// its use.
 #pragma once
 
 #include <bit>
@@ -25,7 +27,18 @@ class RowStore {
     nulls_.clear();
     text_.clear();
   }
+  void Release() noexcept {
+    std::vector<std::uint64_t>().swap(cells_);
+    std::vector<std::uint8_t>().swap(nulls_);
+    std::string().swap(text_);
+  }
   std::size_t Rows() const { return columns_ == 0 ? 0 : nulls_.size() / columns_; }
+  // The memory the rows take from the heap, room kept for more included.
+  std::size_t Bytes() const {
+    // An empty text's room is inside the text object itself.
+    const std::size_t text = text_.capacity() > std::string().capacity() ? text_.capacity() + 1 : 0;
+    return cells_.capacity() * sizeof(std::uint64_t) + nulls_.capacity() + text;
+  }
 
   // Appends a row whose cells are all NULL; the setters then fill its cells.
   void AddRow() {

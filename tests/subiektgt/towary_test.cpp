@@ -229,6 +229,8 @@ TEST_F(TowaryTest, WholePassImportsEveryProductAndASecondRunFindsThemUnchanged) 
   EXPECT_EQ(Liczba("IMPEKSP WHERE IDTABELI = 42 AND IDSYSTEMOUT = 5 AND WERSJAZRODLA = 1"), "100");
   EXPECT_EQ(std::to_string(wynik), Kolumna(100, "T.ID"));
   EXPECT_EQ(Kolumna(100, "I.NUMERDOK"), Kolumna(100, "T.SKROTNAZWY"));
+  // The rows the pass fetched do not stay with the query for the passes after it.
+  EXPECT_EQ(dmImport->qTW.HeldBytes(), 0u);
 
   // The header and one tagged line per row, in TW_ID order.
   const auto& bufor = watek->BuforLogu;

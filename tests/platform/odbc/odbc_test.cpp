@@ -317,6 +317,32 @@ TEST_F(OdbcTest, FetchAllCountsTheRowsThenTheWalkVisitsEachOnce) {
   }
 }
 
+// A query lives as long as the run; a result fetched whole must not live
+// with it after Close, whether it was read to its end or not.
+TEST_F(OdbcTest, CloseGivesBackTheRowsOfAResultFetchedWhole) {
+  connection_.Open();
+  odbc::Query q(&connection_);
+  q.SetSql({"SELECT n AS id, repeat('ż', n % 50) AS napis FROM generate_series(1, 5000) AS n",
+            "ORDER BY n"});
+  EXPECT_EQ(q.HeldBytes(), 0u);
+  for (const bool walked : {true, false}) {
+    SCOPED_TRACE(walked ? "walked to its end" : "left at its first row");
+    q.Open();
+    ASSERT_EQ(q.FetchAll(), 5000);
+    // At least the 8-byte cells of both columns and the texts' 245 000 bytes.
+    EXPECT_GT(q.HeldBytes(), 5000u * 2 * 8 + 245000u);
+    if (walked) {
+      while (!q.Eof()) q.Next();
+    }
+    q.Close();
+    EXPECT_EQ(q.HeldBytes(), 0u);
+  }
+  // The statement stays prepared and answers as before.
+  q.Open();
+  EXPECT_EQ(q.FetchAll(), 5000);
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+}
+
 TEST_F(OdbcTest, LowerCaseColumnsAreFoundByUpperCaseNamesAndUnnamedOnesByPosition) {
   connection_.Open();
   odbc::Query q(&connection_);
