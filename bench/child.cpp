@@ -46,8 +46,8 @@ int ImporterChild(const ImportRequest& request) {
     out << "import " << r.time.seconds << " " << r.time.cpuSeconds << " " << r.peakKilobytes
         << "\n";
     for (const SourceRead& s : r.sources)
-      out << "source " << s.phase->name << " " << s.rows << " " << s.bytes << " " << s.time.seconds
-          << " " << s.time.cpuSeconds << "\n";
+      out << "source " << s.phase->name << " " << s.rows << " " << s.bytes << " " << s.atExecute
+          << " " << s.time.seconds << " " << s.time.cpuSeconds << "\n";
     std::cout << out.str() << std::flush;
     return 0;
   } catch (const std::exception& e) {
@@ -90,7 +90,7 @@ ImportResult ImportInChild(const ImportRequest& request) {
       in >> r.time.seconds >> r.time.cpuSeconds >> r.peakKilobytes;
     } else if (kind == "source") {
       SourceRead s;
-      in >> name >> s.rows >> s.bytes >> s.time.seconds >> s.time.cpuSeconds;
+      in >> name >> s.rows >> s.bytes >> s.atExecute >> s.time.seconds >> s.time.cpuSeconds;
       s.phase = &PhaseNamed(name);
       r.sources.push_back(s);
     }

@@ -29,6 +29,10 @@ struct SourceRead {
   const PhaseInfo* phase = nullptr;
   std::size_t rows = 0;
   std::size_t bytes = 0;  // what the fetched rows take in memory
+  // What the ODBC driver takes once the statement has run: a driver that
+  // reads the whole result at execute holds it until the last row is
+  // fetched, beside the rows the query keeps.
+  std::size_t atExecute = 0;
   Elapsed time;
 };
 

@@ -223,8 +223,10 @@ void Report(const Arguments& a, const std::string& password, const Measured& m) 
               static_cast<double>(peakKilobytes) / 1024.0);
   const SourceRead* largest = nullptr;
   for (const SourceRead& s : sources) {
-    std::printf("  source query of %-16s %8zu rows %8.2f s %9.1f MB fetched\n", s.phase->name,
-                s.rows, s.time.seconds, static_cast<double>(s.bytes) / 1048576.0);
+    std::printf(
+        "  source query of %-17s %8zu rows %7.2f s %8.1f MB fetched, %8.1f MB in the driver\n",
+        s.phase->name, s.rows, s.time.seconds, static_cast<double>(s.bytes) / 1048576.0,
+        static_cast<double>(s.atExecute) / 1048576.0);
     if (largest == nullptr || s.bytes > largest->bytes) largest = &s;
   }
   if (largest != nullptr && largest->bytes > 0)
