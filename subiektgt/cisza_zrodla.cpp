@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 
-TLimityZrodla LimityZrodla() {
+#include "platform/time/limit_seconds.h"
+
+TLimityZrodla LimityZrodla(const char* zmienna) {
   TLimityZrodla limity;
-  const char* sekundy = std::getenv("SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA");
-  if (sekundy == nullptr) return limity;
-  char* koniec = nullptr;
-  const long n = std::strtol(sekundy, &koniec, 10);
-  if (koniec == sekundy || *koniec != '\0' || n <= 0) return limity;
-  limity.cisza = limity.logowanie = std::chrono::seconds(n);
+  if (const auto sekundy = dt::LimitSeconds(zmienna)) limity.cisza = limity.logowanie = *sekundy;
   return limity;
+}
+
+TLimityZrodla LimityZrodla() {
+  return LimityZrodla(std::getenv("SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA"));
 }

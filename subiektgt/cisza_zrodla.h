@@ -19,5 +19,8 @@ struct TLimityZrodla {
 };
 
 // The limits for the connection about to be made: the defaults, unless
-// SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA=N (seconds, N > 0) sets both to N.
+// SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_ZRODLA=N (a whole number of seconds as
+// dt::LimitSeconds takes it, as the Solvo limit's) sets both to N.
 TLimityZrodla LimityZrodla();
+// The same from the variable's text (null: not set).
+TLimityZrodla LimityZrodla(const char* zmienna);

@@ -11,7 +11,8 @@
 #include <chrono>
 
 // The answer limit: 10 minutes, or the whole number of seconds in
-// SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_SOLVO (above 0; anything else is ignored).
+// SUBIEKTGT_IMPORT_CZAS_ODPOWIEDZI_SOLVO (dt::LimitSeconds; anything else is
+// ignored).
 std::chrono::milliseconds CzasOdpowiedziSolvo();
 // The same from the variable's text (null: not set).
 std::chrono::milliseconds CzasOdpowiedziSolvo(const char* zmienna);
