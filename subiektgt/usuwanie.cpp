@@ -31,6 +31,9 @@ constexpr TOpisProcedury<TUsuwany> kProceduraUsunZamHead = {{}, -1, -1, kWejscia
 constexpr TOpisProcedury<TUsuwany> kProceduraUsunWplate = {{}, -1, -1, kWejsciaUsunWplate};
 
 bool DodajIdZrodla(odbc::Query& zapytanie, const TFppCS& watek, TListaIdZrodla& lista) {
+  // Not the phase engine's loop: a row here is only an id to remember. No
+  // procedure is called, nothing is counted, logged or committed per row,
+  // and a stop must leave the list marked incomplete rather than end a pass.
   for (; !zapytanie.Eof() && !watek.Przerwany(); zapytanie.Next())
     lista.Dodaj(std::to_string(zapytanie.Field(0).AsInteger()));
   return !watek.Przerwany();

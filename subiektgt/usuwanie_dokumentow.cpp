@@ -237,8 +237,11 @@ void TUsuwanieDokumentow::UsunZa(int rok, int miesiac) {
     IBQ_.Open();
     const int wierszy = IBQ_.FetchAll();
     if (rok == 0) watek_.PostepStart(0, wierszy);
-    // Solvo's own records, compared with the source's ids: not a phase's
-    // rows (usuwanie.h says why the removals walk their rows themselves).
+    // Not the phase engine's loop: these rows are Solvo's own records (a
+    // Firebird query, not the source the engine reads), each kept or
+    // deleted by the month's list; the month commits once, both
+    // transactions together, and the progress counts months (records only
+    // when one pass covers them all, rok 0).
     for (; !IBQ_.Eof() && !watek_.Przerwany(); IBQ_.Next()) {
       if (lista_.Zawiera(IBQ_.Field(1).AsString())) continue;
       const std::int32_t id = IBQ_.Field(0).AsInteger();
@@ -269,8 +272,9 @@ void TUsuwanieDokumentow::UsunPoza(const TOkres& okres) {
                           ", " + formats::DateToStr(okres.do_) +
                           ") do usunięcia: " + std::to_string(wierszy));
       watek_.PostepStart(0, wierszy);
-      // Every Solvo record dated outside the source's period goes (see
-      // usuwanie.h for why this is not the phase engine's loop).
+      // Not the phase engine's loop: these rows are Solvo's own records (a
+      // Firebird query), every one deleted; the step commits once at its
+      // end, both transactions together, or a stop takes it all back.
       for (; !IBQ_.Eof() && !watek_.Przerwany(); IBQ_.Next()) {
         const std::int32_t id = IBQ_.Field(0).AsInteger();
         Usun(id);

@@ -100,9 +100,10 @@ void TUsuwanieWplat::UsunZSolvo(dt::DateTime od) {
     watek_.LogujDoPliku("  Rekordów do analizy Solvo: " + std::to_string(wierszy));
     watek_.LogujSzczegolowo("AKCJA IDSOLVO IDZEWNETRZNE");
     watek_.PostepStart(0, wierszy);
-    // Solvo's own payments, compared with the source's settlements: not a
-    // phase's rows (usuwanie.h says why the removals walk their rows
-    // themselves).
+    // Not the phase engine's loop: these rows are Solvo's own payments (a
+    // Firebird query), each kept or deleted by the source's settlements;
+    // the pass commits once at its end, both transactions together, or a
+    // stop takes it all back.
     for (; !IBQ_.Eof() && !watek_.Przerwany(); IBQ_.Next()) {
       const std::string idOut = IBQ_.Field(1).AsString();
       if (!lista_.Zawiera(idOut)) {
