@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "importcore/komunikaty_okna.h"
 #include "tests/support/held_run.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/stopped_run.h"
 
 namespace {
 
@@ -85,20 +85,11 @@ TEST_F(EndWithoutHostTest, SigtermStopsTheRunAtTheNextRowAndEndsTheProgram) {
   ASSERT_TRUE(host_->WaitFor("WM_IMPORT_KONIEC"));
   // No TERMINATED, no KONIEC: the signal stands for them.
   ExpectExitedByItself();
-  const auto konce = host_->Named("WM_IMPORT_KONIEC");
-  ASSERT_EQ(konce.size(), 1u);
-  EXPECT_EQ(konce[0].wParam, 1);
-  const std::vector<std::string> linie = host_->LogLines();
-  EXPECT_TRUE(Has(linie, "IMPORT PRZERWANY!"));
-  EXPECT_FALSE(Has(linie, "Cały import zakończony pomyślnie!"));
   EXPECT_LT(std::stoi(run_->Towary()), 100);
   EXPECT_EQ(run_->JestUruchomiony(), "-1");
-  // The working log is left behind, and says the run stopped.
-  std::ifstream plik(run_->LogDir() + "subiektGT_ODDZIAL#1_PRACUJE.log");
-  const std::string tresc(std::istreambuf_iterator<char>(plik), {});
-  const std::string koniec = "\nIMPORT PRZERWANY!\n\n";
-  ASSERT_GE(tresc.size(), koniec.size()) << tresc;
-  EXPECT_EQ(tresc.substr(tresc.size() - koniec.size()), koniec) << tresc;
+  // One end message reporting the stop, the abort block closing the run log,
+  // and the working log left behind saying the run stopped.
+  testing_support::ExpectStoppedRun(*host_, run_->LogDir());
 }
 
 TEST_F(EndWithoutHostTest, SigintStopsTheRunAtTheNextRowAndEndsTheProgram) {

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "platform/firebird/transaction.h"
 #include "tests/support/held_run.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/stopped_run.h"
 #include "tests/support/tcp_relay.h"
 
 namespace {
@@ -38,10 +37,6 @@ constexpr int kPelnyImport = 550;
 constexpr int kPortFirebirda = 3050;
 
 std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 // What Solvo holds of the imported products, without what the server's
 // generators and clock decide: each product's columns with its link to the
@@ -100,17 +95,7 @@ class SolvoLinkTest : public ::testing::Test {
   // the working log end with the abort block.
   void OczekujPrzerwanegoImportu() {
     ASSERT_TRUE(host_->WaitFor("WM_IMPORT_KONIEC")) << "the run did not end";
-    const auto konce = host_->Named("WM_IMPORT_KONIEC");
-    ASSERT_EQ(konce.size(), 1u);
-    EXPECT_EQ(konce[0].wParam, 1);
-    const std::vector<std::string> linie = host_->LogLines();
-    EXPECT_TRUE(Has(linie, "IMPORT PRZERWANY!"));
-    EXPECT_FALSE(Has(linie, "Cały import zakończony pomyślnie!"));
-    std::ifstream plik(run_->LogDir() + "subiektGT_ODDZIAL#1_PRACUJE.log");
-    const std::string tresc(std::istreambuf_iterator<char>(plik), {});
-    const std::string blok = "\nIMPORT PRZERWANY!\n\n";
-    ASSERT_GE(tresc.size(), blok.size()) << tresc;
-    EXPECT_EQ(tresc.substr(tresc.size() - blok.size()), blok) << tresc;
+    testing_support::ExpectStoppedRun(*host_, run_->LogDir());
   }
 
   // The errors the run reported, one text each.

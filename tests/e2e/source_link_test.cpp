@@ -24,6 +24,7 @@
 #include "tests/support/host_run.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/solvo_test_db.h"
+#include "tests/support/stopped_run.h"
 #include "tests/support/subiekt_test_db.h"
 #include "tests/support/tcp_relay.h"
 
@@ -48,6 +49,18 @@ constexpr const char* kZnacznikTowaru = "ZNACZNIK-TOWARU-150";
 constexpr const char* kZnacznikKontrahenta = "ZNACZNIK-KONTRAHENTA-25";
 // The invoices' removal reads the source's documents month by month.
 constexpr const char* kZapytanieMiesiaca = "MONTH(DOK.DOK_DATAWYST)";
+
+// Where the frozen-link tests freeze the link: the text whose passage
+// freezes it, and which way it travels.
+struct Zamrozenie {
+  const char* name;
+  RelayWay way;
+  const char* text;
+};
+constexpr Zamrozenie kZamrozenia[] = {
+    {"while the products are read", RelayWay::kFromTarget, kZnacznikTowaru},
+    {"at the first month the invoices' removal reads", RelayWay::kToTarget, kZapytanieMiesiaca},
+};
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -146,15 +159,6 @@ class SourceLinkTest : public ::testing::Test {
     return testing_support::RunHost(solvo.Directory() + "/run", Arguments(solvo));
   }
 
-  // The working log is left behind, and says the run stopped.
-  static void ExpectWorkingLogStopped(SolvoTestDb& solvo, const std::string& what) {
-    std::ifstream plik(LogDir(solvo) + "subiektGT_ODDZIAL#1_PRACUJE.log");
-    const std::string tresc(std::istreambuf_iterator<char>(plik), {});
-    const std::string koniec = "\nIMPORT PRZERWANY!\n\n";
-    ASSERT_GE(tresc.size(), koniec.size()) << what;
-    EXPECT_EQ(tresc.substr(tresc.size() - koniec.size()), koniec) << what;
-  }
-
   // The run stopped as a run stops on an error: the host heard of it, the
   // logs end with the abort block, and the working log is left behind.
   static void ExpectStopped(const HostRun& run, SolvoTestDb& solvo, const std::string& what) {
@@ -170,7 +174,7 @@ class SourceLinkTest : public ::testing::Test {
     for (const auto* e : run.Named("WM_BLAD"))
       zgloszony |= e->text && e->text->find("connection") != std::string::npos;
     EXPECT_TRUE(zgloszony) << what << ": no error tells of the lost connection\n" << run.out;
-    ExpectWorkingLogStopped(solvo, what);
+    testing_support::ExpectWorkingLogStopped(LogDir(solvo), what);
   }
 
   // A rerun with the link back finishes, and Solvo holds what an import and
@@ -275,16 +279,7 @@ TEST_F(SourceLinkTest, ACutWhileAPhaseWritesStopsTheRunAtTheNextReadAndARerunCon
 }  // namespace
 
 TEST_F(SourceLinkTest, AFrozenLinkIsGivenUpAfterTheSilenceLimitAndARerunConverges) {
-  struct Case {
-    const char* name;
-    RelayWay way;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"while the products are read", RelayWay::kFromTarget, kZnacznikTowaru},
-      {"at the first month the invoices' removal reads", RelayWay::kToTarget, kZapytanieMiesiaca},
-  };
-  for (const Case& c : cases) {
+  for (const Zamrozenie& c : kZamrozenia) {
     ResetRelay();
     auto solvo = NewSolvo();
     const int before = relay_->Counts().triggered;
@@ -306,16 +301,7 @@ TEST_F(SourceLinkTest, AFrozenLinkIsGivenUpAfterTheSilenceLimitAndARerunConverge
 // The host's TERMINATE reaches a run that waits on a frozen link long
 // before the silence limit (300 s by default) would.
 TEST_F(SourceLinkTest, TerminateEndsARunWaitingOnAFrozenLinkAndARerunConverges) {
-  struct Case {
-    const char* name;
-    RelayWay way;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"while the products are read", RelayWay::kFromTarget, kZnacznikTowaru},
-      {"at the first month the invoices' removal reads", RelayWay::kToTarget, kZapytanieMiesiaca},
-  };
-  for (const Case& c : cases) {
+  for (const Zamrozenie& c : kZamrozenia) {
     ResetRelay();
     auto solvo = NewSolvo();
     const int before = relay_->Counts().triggered;
@@ -344,7 +330,7 @@ TEST_F(SourceLinkTest, TerminateEndsARunWaitingOnAFrozenLinkAndARerunConverges) 
       EXPECT_EQ(status.signal, 0) << c.name << status.Describe();
       EXPECT_EQ(status.code, 0) << c.name << status.Describe();
     }
-    ExpectWorkingLogStopped(*solvo, c.name);
+    testing_support::ExpectWorkingLogStopped(LogDir(*solvo), c.name);
     ExpectRerunConverges(*solvo, c.name);
   }
 }
