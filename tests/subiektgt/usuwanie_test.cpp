@@ -169,6 +169,16 @@ class UsuwanieTest : public DocumentPhaseTest {
                        ", '" + format + "') FROM dbo.dok__dokument WHERE dok_typ IN (" +
                        Lista(Typy()) + ")");
   }
+  // A day before the period's first document, and that document's moment.
+  std::string PrzedOkresem() {
+    return Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'");
+  }
+  std::string PoczatekOkresu() { return Okres("MIN", "YYYY-MM-DD HH24:MI:SS"); }
+  // The kind `r` with its own settings, ready to run.
+  void PrzygotujRodzaj(const Rodzaj* r) {
+    rodzaj_ = r;
+    Przygotuj(UstawieniaRodzaju());
+  }
   dt::DateTime DataZrodla(const char* funkcja) {
     odbc::Query q(&dmImport->DB_Subiekt);
     q.SetSqlText(std::string("SELECT ") + funkcja +
@@ -291,8 +301,7 @@ TEST_F(UsuwanieTest, MonthByMonthRemovesWhatTheSourceNoLongerHasInTheSameForm) {
     const int innyOddzial = Rekord("999002", obecny.data, 2);
     const int innaWersja = Rekord("999003", obecny.data, 1, 2);
     const int reczna = Rekord("", obecny.data);
-    const int przedInnegoOddzialu =
-        Rekord("999006", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"), 2);
+    const int przedInnegoOddzialu = Rekord("999006", PrzedOkresem(), 2);
     // At the very first date and time: not outside the period.
     const int naGranicy = Rekord(pierwszy.id, pierwszy.data);
     // Removed month by month: gone from the source, moved to another month,
@@ -302,8 +311,7 @@ TEST_F(UsuwanieTest, MonthByMonthRemovesWhatTheSourceNoLongerHasInTheSameForm) {
     const int przeniesiona = Rekord(inny.id, obecny.data);
     const int wMag3 = Rekord(zMag3.id, zMag3.data);
     const int obcegoTypu = Rekord(obcy.id, obcy.data);
-    const int przed =
-        Rekord("999004", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"));
+    const int przed = Rekord("999004", PrzedOkresem());
     const int po =
         Rekord("999005", Okres("MAX", "YYYY-MM-DD HH24:MI:SS", " + interval '1 second'"));
     const int miesiecy = LiczbaMiesiecy();
@@ -539,11 +547,9 @@ TEST_F(UsuwanieTest, AnErrorReadingAMonthEndsTheDriverBeforeItDeletes) {
   subiekt->Execute("ALTER FUNCTION dbo.month(timestamp) RENAME TO month_zepsuta;");
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
-    rodzaj_ = r;
-    Przygotuj(UstawieniaRodzaju());
-    const int przed =
-        Rekord("999001", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"));
-    const int wPierwszym = Rekord("999002", Okres("MIN", "YYYY-MM-DD HH24:MI:SS"));
+    PrzygotujRodzaj(r);
+    const int przed = Rekord("999001", PrzedOkresem());
+    const int wPierwszym = Rekord("999002", PoczatekOkresu());
     Usun();
     EXPECT_TRUE(watek->Przerwany());
     const auto bledy = kanal->Texts(WM_BLAD);
@@ -566,8 +572,7 @@ TEST_F(UsuwanieTest, AnErrorOutsideThePeriodOrInAMonthEndsTheDriver) {
   Blokada();
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
-    rodzaj_ = r;
-    Przygotuj(UstawieniaRodzaju());
+    PrzygotujRodzaj(r);
     const std::string m2 = NazwaMiesiaca(6);
     const struct {
       const char* nazwa;
@@ -576,7 +581,7 @@ TEST_F(UsuwanieTest, AnErrorOutsideThePeriodOrInAMonthEndsTheDriver) {
       int miesiecyCzytanych;
       bool pierwszyUsuniety;
     } przypadki[] = {
-        {"outside", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"),
+        {"outside", PrzedOkresem(),
          std::string(r->opis.bladPoza) + "[\\s\\S]*nie wolno usuwać[\\s\\S]*", 0, false},
         {"month", Miesiac(6),
          r->opis.bladMiesiaca + m2 + ": -?[0-9]+ - [\\s\\S]*nie wolno usuwać[\\s\\S]*", Pozycja(m2),
@@ -627,8 +632,7 @@ TEST_F(UsuwanieTest, TerminateWhileThePeriodIsReadEndsTheDriver) {
       "GRANT SELECT ON dbo.dok__dokument TO subiekt;");
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
-    rodzaj_ = r;
-    Przygotuj(UstawieniaRodzaju());
+    PrzygotujRodzaj(r);
     const int przed = Rekord("999001", "2000-01-01 10:00:00");
     const int usunieta = Rekord("999002", Miesiac(2));
     ASSERT_TRUE(PrzerwijCzekajace(1718)) << "the period's read never waited";
@@ -656,11 +660,9 @@ TEST_F(UsuwanieTest, TerminateWhileAMonthIsReadDeletesNothingMore) {
       "RETURN CAST(EXTRACT(MONTH FROM $1) AS integer); END $$;");
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
-    rodzaj_ = r;
-    Przygotuj(UstawieniaRodzaju());
-    const int przed =
-        Rekord("999001", Okres("MIN", "YYYY-MM-DD HH24:MI:SS", " - interval '1 day'"));
-    const int wPierwszym = Rekord("999002", Okres("MIN", "YYYY-MM-DD HH24:MI:SS"));
+    PrzygotujRodzaj(r);
+    const int przed = Rekord("999001", PrzedOkresem());
+    const int wPierwszym = Rekord("999002", PoczatekOkresu());
     const int pozniej = Rekord("999003", Miesiac(2));
     ASSERT_TRUE(PrzerwijCzekajace(1717)) << "the first month's read never waited";
 
@@ -680,8 +682,7 @@ TEST_F(UsuwanieTest, TerminateWhileAMonthIsReadDeletesNothingMore) {
 TEST_F(UsuwanieTest, TerminateDuringAMonthsDeletionsTakesThatMonthBack) {
   for (const Rodzaj* r : kRodzaje) {
     SCOPED_TRACE(r->nazwa);
-    rodzaj_ = r;
-    Przygotuj(UstawieniaRodzaju());
+    PrzygotujRodzaj(r);
     const int wcze = Rekord("999001", Miesiac(10));
     const int obok = Rekord("999002", Miesiac(6));
     const int zajeta = Rekord("999003", Miesiac(6));
