@@ -61,6 +61,7 @@ void CallWatch::Stop() noexcept {
 }
 
 void CallWatch::Begin() {
+  turn_.lock();
   // The watch's thread is not woken: an idle watch looks again within one
   // answer limit, before this operation can be late.
   std::lock_guard lock(mutex_);
@@ -71,8 +72,11 @@ void CallWatch::Begin() {
 }
 
 void CallWatch::End() noexcept {
-  std::lock_guard lock(mutex_);
-  if (depth_ > 0) --depth_;
+  {
+    std::lock_guard lock(mutex_);
+    if (depth_ > 0) --depth_;
+  }
+  turn_.unlock();
 }
 
 void CallWatch::Cancel() noexcept {

@@ -41,9 +41,11 @@ class CallWatch {
   // Stops the watch's thread and lets the attachment go. Owning thread.
   void Stop() noexcept;
 
-  // An operation of the thread that uses the connection begins and ends;
-  // operations nest (a statement that starts its transaction), and the
-  // outermost one counts.
+  // An operation begins and ends; operations nest (a statement that starts
+  // its transaction), and the outermost one counts. The connection serves
+  // one thread at a time: an operation begun while another thread's runs
+  // waits for it to end (a thread may lend the connection to another for
+  // an operation and go on with other work meanwhile).
   void Begin();
   void End() noexcept;
 
@@ -64,6 +66,7 @@ class CallWatch {
   // attachment stays referenced meanwhile.
   void Signal(std::unique_lock<std::mutex>& lock, int option);
 
+  std::recursive_mutex turn_;  // held by the thread whose operation runs
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::thread thread_;

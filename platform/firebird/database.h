@@ -1,9 +1,12 @@
 // A connection to a Firebird database.
 //
 // Not thread-safe: one thread at a time may use a Database and everything
-// attached to it; only CancelOperation may come from any thread. Closing (or
-// destroying) it ends every transaction that is still active with that
-// transaction's default end action and releases every prepared statement.
+// attached to it; only CancelOperation may come from any thread. A thread
+// may hand an object over to another for an operation (a statement to run
+// while it goes on with other work): an operation it begins meanwhile waits
+// until the other thread's has ended. Closing (or destroying) it ends every
+// transaction that is still active with that transaction's default end
+// action and releases every prepared statement.
 //
 // An operation need not wait for ever: with an answerTimeout, one that has
 // had no answer for that long is cancelled; and when the server answers no

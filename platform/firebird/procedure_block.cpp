@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <optional>
+
 #include "platform/firebird/api.h"
 #include "platform/firebird/block_text.h"
 #include "platform/firebird/call_watch.h"
@@ -82,6 +84,9 @@ struct ProcedureBlock::Layout {
   std::string procedure;
   std::vector<detail::Column> row;  // the inputs of one row, as the rows are kept
   std::size_t rowLength = 0;
+  // An input whose value Encode makes into a blob on the server: taking a
+  // row then needs the connection.
+  bool makesBlobs = false;
   std::vector<std::string> inputTypes;
   std::vector<std::string> outputTypes;
   std::size_t capacity = 0;
@@ -143,8 +148,10 @@ void ProcedureBlock::Prepare() {
       RowLayout(inMeta.Get(), detail::DescribeColumns(inMeta.Get()), textRoom_);
   layout->row = detail::DescribeColumns(row.Get());
   layout->rowLength = MessageLength(row.Get());
-  for (const detail::Column& c : layout->row)
+  for (const detail::Column& c : layout->row) {
     layout->inputTypes.push_back(detail::DeclaredType(c, database->sqlDialect));
+    if ((c.type & ~1u) == SQL_BLOB && !c.blobAsText) layout->makesBlobs = true;
+  }
   for (const detail::Column& c : detail::DescribeColumns(outMeta.Get()))
     layout->outputTypes.push_back(detail::DeclaredType(c, database->sqlDialect));
   layout->capacity = detail::RowsPerBlock(layout->procedure, layout->inputTypes,
@@ -219,9 +226,14 @@ bool ProcedureBlock::Add() {
   rows_.resize((rowCount_ + 1) * length);
   unsigned char* row = rows_.data() + rowCount_ * length;
   try {
-    detail::WatchedCall call(GetDatabase());
-    const detail::BlobContext blobs{GetDatabase()->Handle().Get(),
-                                    GetTransaction()->Handle().Get()};
+    // Rows without blobs are taken without the connection, which may be
+    // running the block before this one for another thread meanwhile.
+    std::optional<detail::WatchedCall> call;
+    detail::BlobContext blobs{nullptr, nullptr};
+    if (layout_->makesBlobs) {
+      call.emplace(GetDatabase());
+      blobs = {GetDatabase()->Handle().Get(), GetTransaction()->Handle().Get()};
+    }
     for (std::size_t j = 0; j < inputs_.size(); ++j) {
       if (!detail::Encode(inputs_[j], layout_->row[j], row, blobs)) return false;
     }

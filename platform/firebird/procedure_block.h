@@ -48,6 +48,8 @@ class ProcedureBlock : public Statement {
   // whatever is wrong with it. Takes at most Capacity() rows.
   bool Add();
   std::size_t Rows() const;
+  // Forgets the rows taken, without running them.
+  void Clear() noexcept { rowCount_ = 0; }
 
   // Runs the rows taken, in order, in one round trip, and forgets them.
   // Returns how many ran: all of them, or those before the row that failed;

@@ -146,6 +146,12 @@ void Query::First() {
   eof_ = rows_.Rows() == 0;
 }
 
+int Query::RowsOfResult() {
+  if (active_ && firstBlockHeld_ && statement_->ResultRows() >= 0)
+    return static_cast<int>(statement_->ResultRows());
+  return FetchAll();
+}
+
 int Query::FetchAll() {
   if (active_ && !cursorDone_) {
     Guarded(*connection_, [&] {

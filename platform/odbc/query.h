@@ -63,6 +63,11 @@ class Query {
   // Reads every remaining row into memory and returns RecordCount(); right
   // after Open that is the number of rows of the whole result.
   int FetchAll();
+  // The number of rows of the whole result, without keeping them: what the
+  // driver tells right after Open when it holds the result already (the
+  // rows are then walked a block at a time, and another statement of the
+  // connection may run meanwhile); otherwise FetchAll(). Raises odbc::Error.
+  int RowsOfResult();
   // The rows held in memory: the whole result after FetchAll.
   int RecordCount() const { return static_cast<int>(rows_.Rows()); }
   // The memory the rows held take.

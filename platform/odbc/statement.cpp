@@ -197,6 +197,13 @@ void Statement::Execute(const std::vector<const Param*>& markers) {
     Bind(static_cast<SQLUSMALLINT>(i + 1), markers[i], slots_[i]);
   Check(SQLExecute(statement_.Get()), statement_);
   if (!described_) DescribeAndBind();
+  // A driver that has the whole result at hand (psqlODBC reading it at
+  // execute) knows its rows; one that streams it (SQL Server's default
+  // result set) says -1, as does any driver for a statement without rows.
+  SQLLEN rows = -1;
+  resultRows_ = -1;
+  if (!columns_.empty() && SQL_SUCCEEDED(SQLRowCount(statement_.Get(), &rows)) && rows >= 0)
+    resultRows_ = rows;
 }
 
 void Statement::DescribeAndBind() {

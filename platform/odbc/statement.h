@@ -37,6 +37,9 @@ class Statement {
   // Binds markers[i] (nullptr: NULL) to the (i+1)-th '?' and runs the
   // statement, closing any cursor left open.
   void Execute(const std::vector<const Param*>& markers);
+  // The rows of the last execution's result as the driver tells them before
+  // they are fetched; -1 when it cannot tell.
+  std::int64_t ResultRows() const { return resultRows_; }
   // Empty for a statement without a result set.
   const std::vector<Column>& Columns() const { return columns_; }
   // Appends the next block of rows to `store`; false at the end of the data.
@@ -62,6 +65,7 @@ class Statement {
   Handle statement_;
   std::vector<ParamSlot> slots_;
   bool described_ = false;
+  std::int64_t resultRows_ = -1;
   std::vector<Column> columns_;
   std::size_t firstUnbound_ = 0;
   std::vector<std::uint64_t> rowArray_;  // 8-byte aligned row-wise buffer

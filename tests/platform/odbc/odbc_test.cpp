@@ -343,6 +343,50 @@ TEST_F(OdbcTest, CloseGivesBackTheRowsOfAResultFetchedWhole) {
   EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
 }
 
+// A driver that holds the whole result after execute tells its rows then:
+// the walk keeps one block at a time, and another statement of the
+// connection runs between two rows. One that reads through a cursor cannot
+// tell them before they are fetched, so they are fetched whole first.
+TEST_F(OdbcTest, RowsOfResultCountsEveryRowAndKeepsThemOnlyWhenTheDriverCannotTell) {
+  struct Case {
+    const char* dataSource;
+    bool keepsRows;
+  };
+  const Case cases[] = {{PgTestDb::kPlanDataSource, false}, {PgTestDb::kDataSource, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataSource);
+    odbc::Connection connection;
+    connection.dataSource = c.dataSource;
+    connection.params = db_->LoginParams();
+    connection.Open();
+    odbc::Query q(&connection);
+    q.SetSql({"SELECT n AS id, repeat('ż', n % 50) AS napis FROM generate_series(1, 5000) AS n",
+              "ORDER BY n"});
+    q.Open();
+    ASSERT_EQ(q.RowsOfResult(), 5000);
+    EXPECT_EQ(q.RecordCount() == 5000, c.keepsRows);
+    odbc::Query other(&connection);
+    other.SetSql({"SELECT :N * 2 AS twice"});
+    const odbc::Field id = q.FieldByName("ID");
+    int expected = 1;
+    for (; !q.Eof(); q.Next(), ++expected) {
+      ASSERT_EQ(id.AsInteger(), expected);
+      if (expected % 1000 == 0 && !c.keepsRows) {
+        other.ParamByName("N").SetInteger(expected);
+        other.Open();
+        ASSERT_EQ(other.Field(0).AsInteger(), 2 * expected);
+        other.Close();
+      }
+    }
+    EXPECT_EQ(expected, 5001);
+
+    q.SetSql({"SELECT n AS id FROM generate_series(1, 5) AS n WHERE n > 9"});
+    q.Open();
+    EXPECT_EQ(q.RowsOfResult(), 0);
+    EXPECT_TRUE(q.Eof());
+  }
+}
+
 TEST_F(OdbcTest, LowerCaseColumnsAreFoundByUpperCaseNamesAndUnnamedOnesByPosition) {
   connection_.Open();
   odbc::Query q(&connection_);
