@@ -113,6 +113,7 @@ void TFppCS::LogujDoPliku(const std::string& tekst) {
 
 void TFppCS::LogujSzczegolowo(const std::string& tekst) {
   if (!Opcje.LogSzczegolowy) return;
+  if (zalegle_ != nullptr && zalegle_->DopiszDoWiersza(tekst)) return;
   WyslijZalegle();
   BuforLogu.push_back(tekst);
 }

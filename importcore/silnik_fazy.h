@@ -1,7 +1,7 @@
 // The phase engine: runs any phase (faza.h) in one of its two modes.
 //
-// Whole pass (id -1): the start line, the source query fetched whole, the
-// row count and progress, one call per row in the shared transaction with a
+// Whole pass (id -1): the start line, the source query, the count of its
+// rows and progress, one call per row in the shared transaction with a
 // commit after every 2000th row and at the end, then the summary, the cache
 // list sorted and the rate line. Single mode (a source id): the cache first,
 // then that one record inside the caller's transaction, with no start line,
@@ -26,7 +26,18 @@
 // its own, so that its error is the one a call of its own raises; the rows
 // before it have kept their work, the rows after it are dropped as they
 // would never have been reached. A row that cannot travel in a block (a
-// long text) is called on its own after the rows before it.
+// long text) is called on its own after the rows before it. A line a row
+// logs for the run log alone while it is made ready does not send the rows
+// held back: it is kept with the row and written in its place. A
+// single-record import of a record the source does not have does nothing,
+// so it sends nothing either.
+//
+// A full block goes from a thread of the pass's own, so that the rows after
+// it are read, filled and prepared while the server works on it; its rows
+// are accounted for when the next block is full, or before anything that
+// must come after them, as above. Meanwhile the import thread leaves the
+// Solvo connection to that thread. A block that ends at a commit point goes
+// from the import thread itself, so that the commit follows it at once.
 //
 // Import thread only.
 #pragma once
@@ -37,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +61,7 @@
 #include "importcore/zrodlo_wierszy.h"
 #include "platform/firebird/procedure_block.h"
 #include "platform/firebird/transaction.h"
+#include "platform/system/worker_thread.h"
 
 // What a phase runs against.
 struct TSrodowiskoFazy {
@@ -85,6 +98,7 @@ class TSilnikFazy final : private TZalegleWiersze {
     int kod = 0;
     std::int64_t nr = 0;  // its number in the pass
     bool wBloku = false;  // held for its call; otherwise its outcome is the phase's own
+    std::vector<std::string> linie;  // logged while it was made ready, not written yet
   };
   // While the pass holds rows back: whatever must come after them sends
   // them first.
@@ -96,6 +110,7 @@ class TSilnikFazy final : private TZalegleWiersze {
     TRejestracja& operator=(const TRejestracja&) = delete;
 
    private:
+    TSilnikFazy& silnik_;
     TFppCS& watek_;
     fb::Transaction* transakcja_;
     std::function<void()> poprzednia_;
@@ -112,11 +127,29 @@ class TSilnikFazy final : private TZalegleWiersze {
   bool Dolacz(TWiersz& w);
   // Holds the row back, after those held before it; returns where it is.
   TWiersz& Odloz(TWiersz& w, bool wBloku);
-  // Sends the rows held back and accounts for them in their order. A row's
-  // error passes through, with that row as the one being handled.
+  // Sends the rows held back and accounts for them in their order, after
+  // the block in flight. A row's error passes through, with that row as the
+  // one being handled.
   void WyslijOczekujace();
+  // Accounts for the block in flight, then sends the rows held back from
+  // the pass's own thread; or sends them here and now when it has no second
+  // block to fill meanwhile.
+  void WyslijWTle();
+  // Waits for the block in flight and accounts for its rows.
+  void DokonczWLocie();
+  // Accounts for `liczba` rows of `wiersze` after their block ran
+  // `wykonane` of its calls: from the first row whose outputs did not come
+  // back, each row goes on its own.
+  void RozliczBlok(std::vector<TWiersz>& wiersze, std::size_t liczba, const fb::ProcedureBlock* blok,
+                   std::size_t wykonane);
+  // The second block, filled while the first is in flight; false when the
+  // server refuses to prepare it.
+  bool DrugiBlok();
   // TZalegleWiersze: the same, for whatever must come after those rows.
   void Wyslij() override;
+  bool DopiszDoWiersza(const std::string& linia) override;
+  // Writes the lines the row logged while it was made ready.
+  void WypiszLinie(TWiersz& w);
   // Counts, logs, rejects and caches a row; in a whole pass also its
   // progress step and the commit after every zatwierdzajCo-th row.
   void Rozliczony(const TWiersz& w, bool calaBaza);
@@ -135,6 +168,7 @@ class TSilnikFazy final : private TZalegleWiersze {
   std::int32_t wynik_ = -1;
   TWiersz wiersz_;
   TWiersz* biezacy_ = &wiersz_;  // the row an error concerns
+  TWiersz* przygotowywany_ = nullptr;  // the row whose PrzedWywolaniem runs
   bool wierszRozpoczety_ = false;
   // Several rows per round trip: the phase's procedure (null: one call per
   // row), its block, and the rows held back in their order.
@@ -145,6 +179,15 @@ class TSilnikFazy final : private TZalegleWiersze {
   std::size_t liczbaOczekujacych_ = 0;
   std::size_t wywolanWBloku_ = 0;
   bool wysylanie_ = false;
+  // The block in flight: its statement, its rows, and what it ran.
+  std::unique_ptr<fb::ProcedureBlock> blokWLocie_;
+  std::vector<TWiersz> wLocie_;
+  std::size_t liczbaWLocie_ = 0;
+  std::size_t wykonaneWLocie_ = 0;  // written by the sending thread
+  bool bezDrugiegoBloku_ = false;
+  const std::thread::id watekImportu_ = std::this_thread::get_id();
+  // Last, so that it ends before what its block uses.
+  sys::WorkerThread wysylka_;
 };
 
 // Runs `faza` for `id`: -1 for the whole pass, a source id for one record.
@@ -193,7 +236,7 @@ std::uint32_t TSilnikFazy<R>::Wiersze() {
     watek.Loguj("  Otwarto zapytanie (" + std::to_string(LicznikTaktow() - otwarcie) +
                 "ms), pobieranie danych ...");
   if (watek.Przerwany()) return 0;
-  const int liczba = s_.zrodlo.PobierzWszystkie();
+  const int liczba = s_.zrodlo.Policz();
   if (watek.Przerwany()) return 0;
   faza_.Otwarte();
   watek.PostepStart(0, liczba);
@@ -207,6 +250,7 @@ std::uint32_t TSilnikFazy<R>::Wiersze() {
   if (procedura_) {
     // Room for a full block and as many rows of the phase's own outcome.
     oczekujace_.resize(2 * wierszyWBloku_);
+    wLocie_.resize(2 * wierszyWBloku_);
     rejestracja.emplace(*this, procedura_->Procedura().GetTransaction());
   }
   if (Przejdz(true) && !watek.Przerwany()) s_.transakcja.Zatwierdz();
@@ -217,9 +261,6 @@ template <class R>
 std::int32_t TSilnikFazy<R>::Jeden(std::int64_t id) {
   std::int32_t zCache = -1;
   if (opis_.listaCache >= 0 && s_.cache.Znajdz(opis_.listaCache, id, zCache)) return zCache;
-  // Whatever this import does comes after the rows the running pass holds
-  // back: it may need them in Solvo, and its messages follow theirs.
-  s_.watek.WyslijZalegle();
   try {
     s_.zrodlo.Zamknij();
     s_.zrodlo.UstawTekst(faza_.Zapytanie(true));
@@ -230,9 +271,25 @@ std::int32_t TSilnikFazy<R>::Jeden(std::int64_t id) {
     // connection (a server without multiple active result sets refuses a
     // second open cursor).
     s_.zrodlo.PobierzWszystkie();
+    // What this import does with its record comes after the rows the
+    // running pass holds back: it may need them in Solvo, and its messages
+    // follow theirs. A record the source does not have does nothing, so
+    // asking for it leaves those rows going on their way.
+    if (!s_.zrodlo.Koniec()) s_.watek.WyslijZalegle();
     faza_.Otwarte();
     Przejdz(false);
+  } catch (const TWierszPorzucony&) {
+    s_.zrodlo.Zamknij();
+    throw;
   } catch (const std::exception& e) {
+    // So does the report of an error met on the way: one of those rows
+    // failing is the error reported instead.
+    try {
+      s_.watek.WyslijZalegle();
+    } catch (const TWierszPorzucony&) {
+      s_.zrodlo.Zamknij();
+      throw;
+    }
     Blad(e);
   }
   s_.zrodlo.Zamknij();
@@ -263,15 +320,25 @@ bool TSilnikFazy<R>::Przetworz(bool calaBaza) {
   wierszRozpoczety_ = true;
   w.idSolvo = -1;
   w.nr = wiersze_;
+  w.linie.clear();
   w.idZrodla = faza_.Wypelnij(w.rekord);
   if (calaBaza) s_.transakcja.Startuj();
-  const std::optional<int> kodFazy = faza_.PrzedWywolaniem(w.rekord);
+  przygotowywany_ = &w;
+  std::optional<int> kodFazy;
+  try {
+    kodFazy = faza_.PrzedWywolaniem(w.rekord);
+  } catch (...) {
+    przygotowywany_ = nullptr;
+    throw;
+  }
+  przygotowywany_ = nullptr;
   // The run was stopped meanwhile: mostly by an import that failed, reported
   // its error and rolled the shared transaction back, the rows sent before
   // this one with it. This row must not start a new one. (Rows held back
   // are still here only when the stop was asked for: they go first.)
   if (s_.watek.Przerwany()) {
     WyslijOczekujace();
+    WypiszLinie(w);
     wynik_ = -1;
     return false;
   }
@@ -283,15 +350,20 @@ bool TSilnikFazy<R>::Przetworz(bool calaBaza) {
   if (!kodFazy && !Dolacz(w)) {
     WyslijOczekujace();
     biezacy_ = &w;
+    WypiszLinie(w);
     w.kod = faza_.Wywolaj(w.rekord, w.idSolvo);
     Rozliczony(w, true);
     return true;
   }
   if (kodFazy) w.kod = *kodFazy;
   const TWiersz& odlozony = Odloz(w, !kodFazy);
-  if ((blok_ && wywolanWBloku_ == blok_->Capacity()) || liczbaOczekujacych_ == oczekujace_.size() ||
-      (opis_.zatwierdzajCo > 0 && odlozony.nr % opis_.zatwierdzajCo == 0))
+  const bool pelny = blok_ && wywolanWBloku_ == blok_->Capacity();
+  const bool zatwierdzenie = opis_.zatwierdzajCo > 0 && odlozony.nr % opis_.zatwierdzajCo == 0;
+  if (pelny && !zatwierdzenie) {
+    WyslijWTle();
+  } else if (pelny || zatwierdzenie || liczbaOczekujacych_ == oczekujace_.size()) {
     WyslijOczekujace();
+  }
   return true;
 }
 
@@ -328,38 +400,110 @@ typename TSilnikFazy<R>::TWiersz& TSilnikFazy<R>::Odloz(TWiersz& w, bool wBloku)
   return miejsce;
 }
 
+// While rows are sent and accounted for, nothing they cause (a progress
+// message, a commit) sends them again.
+struct TWysylanie {
+  explicit TWysylanie(bool& wysylanie) : wysylanie_(wysylanie) { wysylanie_ = true; }
+  ~TWysylanie() { wysylanie_ = false; }
+  TWysylanie(const TWysylanie&) = delete;
+  TWysylanie& operator=(const TWysylanie&) = delete;
+
+ private:
+  bool& wysylanie_;
+};
+
 template <class R>
 void TSilnikFazy<R>::WyslijOczekujace() {
-  if (wysylanie_ || liczbaOczekujacych_ == 0) return;
-  wysylanie_ = true;
-  struct TKoniec {
-    bool& wysylanie;
-    ~TKoniec() { wysylanie = false; }
-  } koniec{wysylanie_};
+  if (wysylanie_ || (liczbaOczekujacych_ == 0 && liczbaWLocie_ == 0)) return;
+  const TWysylanie wysylanie(wysylanie_);
   TWiersz* const byl = biezacy_;
+  DokonczWLocie();
   const std::size_t liczba = std::exchange(liczbaOczekujacych_, 0);
   const std::size_t wywolan = std::exchange(wywolanWBloku_, 0);
   biezacy_ = &oczekujace_[0];
   const std::size_t wykonane = wywolan > 0 ? blok_->Execute() : 0;
-  // From the first row whose outputs did not come back, each row goes on its
-  // own: the failing one raises the error a call of its own raises.
+  RozliczBlok(oczekujace_, liczba, blok_.get(), wykonane);
+  // Sent for the row being made ready: what it logged so far comes next.
+  if (przygotowywany_ != nullptr) WypiszLinie(*przygotowywany_);
+  biezacy_ = byl;
+}
+
+template <class R>
+void TSilnikFazy<R>::WyslijWTle() {
+  if (!DrugiBlok()) {
+    WyslijOczekujace();
+    return;
+  }
+  const TWysylanie wysylanie(wysylanie_);
+  TWiersz* const byl = biezacy_;
+  DokonczWLocie();
+  // The rows' transaction is running: the sending thread must not start it.
+  s_.transakcja.Startuj();
+  std::swap(oczekujace_, wLocie_);
+  std::swap(blok_, blokWLocie_);
+  liczbaWLocie_ = std::exchange(liczbaOczekujacych_, 0);
+  wywolanWBloku_ = 0;
+  wysylka_.Start([this] { wykonaneWLocie_ = blokWLocie_->Execute(); });
+  biezacy_ = byl;
+}
+
+template <class R>
+void TSilnikFazy<R>::DokonczWLocie() {
+  if (liczbaWLocie_ == 0) return;
+  const std::size_t liczba = std::exchange(liczbaWLocie_, 0);
+  biezacy_ = &wLocie_[0];
+  try {
+    wysylka_.Wait();
+    RozliczBlok(wLocie_, liczba, blokWLocie_.get(), wykonaneWLocie_);
+  } catch (...) {
+    // The rows held back after them would never have been reached.
+    liczbaOczekujacych_ = 0;
+    wywolanWBloku_ = 0;
+    if (blok_) blok_->Clear();
+    throw;
+  }
+}
+
+template <class R>
+void TSilnikFazy<R>::RozliczBlok(std::vector<TWiersz>& wiersze, std::size_t liczba,
+                                 const fb::ProcedureBlock* blok, std::size_t wykonane) {
+  // The failing row raises the error a call of its own raises.
   std::size_t wywolanie = 0;
   for (std::size_t i = 0; i < liczba; ++i) {
-    TWiersz& w = oczekujace_[i];
+    TWiersz& w = wiersze[i];
     biezacy_ = &w;
+    WypiszLinie(w);
     if (w.wBloku) {
-      w.kod = wywolanie < wykonane ? procedura_->Wynik(*blok_, wywolanie, w.idSolvo)
+      w.kod = wywolanie < wykonane ? procedura_->Wynik(*blok, wywolanie, w.idSolvo)
                                    : faza_.Wywolaj(w.rekord, w.idSolvo);
       ++wywolanie;
     }
     Rozliczony(w, true);
   }
-  biezacy_ = byl;
+}
+
+template <class R>
+bool TSilnikFazy<R>::DrugiBlok() {
+  if (blokWLocie_) return true;
+  if (bezDrugiegoBloku_) return false;
+  try {
+    auto blok = std::make_unique<fb::ProcedureBlock>(procedura_->Procedura(), wierszyWBloku_,
+                                                     kTekstWBloku);
+    blok->Prepare();
+    blokWLocie_ = std::move(blok);
+    return true;
+  } catch (const std::exception&) {
+    // The rows go from this thread; what is wrong shows in their own send.
+    bezDrugiegoBloku_ = true;
+    return false;
+  }
 }
 
 template <class R>
 void TSilnikFazy<R>::Wyslij() {
-  if (wysylanie_ || liczbaOczekujacych_ == 0) return;
+  // The block in flight asks too, from the sending thread: it is those rows.
+  if (std::this_thread::get_id() != watekImportu_) return;
+  if (wysylanie_ || (liczbaOczekujacych_ == 0 && liczbaWLocie_ == 0)) return;
   try {
     WyslijOczekujace();
   } catch (const std::exception& e) {
@@ -369,8 +513,22 @@ void TSilnikFazy<R>::Wyslij() {
 }
 
 template <class R>
+bool TSilnikFazy<R>::DopiszDoWiersza(const std::string& linia) {
+  if (przygotowywany_ == nullptr || wysylanie_ || (liczbaOczekujacych_ == 0 && liczbaWLocie_ == 0))
+    return false;
+  przygotowywany_->linie.push_back(linia);
+  return true;
+}
+
+template <class R>
+void TSilnikFazy<R>::WypiszLinie(TWiersz& w) {
+  for (std::string& linia : w.linie) s_.watek.BuforLogu.push_back(std::move(linia));
+  w.linie.clear();
+}
+
+template <class R>
 TSilnikFazy<R>::TRejestracja::TRejestracja(TSilnikFazy& silnik, fb::Transaction* transakcja)
-    : watek_(silnik.s_.watek), transakcja_(transakcja) {
+    : silnik_(silnik), watek_(silnik.s_.watek), transakcja_(transakcja) {
   watek_.UstawZalegle(&silnik);
   if (transakcja_ != nullptr)
     poprzednia_ = std::exchange(transakcja_->beforeUse, [&silnik] { silnik.Wyslij(); });
@@ -378,6 +536,10 @@ TSilnikFazy<R>::TRejestracja::TRejestracja(TSilnikFazy& silnik, fb::Transaction*
 
 template <class R>
 TSilnikFazy<R>::TRejestracja::~TRejestracja() {
+  // The block in flight runs its transaction's beforeUse: it ends before
+  // that changes. Its rows are still accounted for by whatever ends the
+  // pass (an error's report sends them first).
+  silnik_.wysylka_.WaitIdle();
   watek_.UstawZalegle(nullptr);
   if (transakcja_ != nullptr) transakcja_->beforeUse = std::move(poprzednia_);
 }
@@ -414,6 +576,8 @@ void TSilnikFazy<R>::BladWiersza(const std::exception& e) noexcept {
   TWiersz* const wiersz = biezacy_;
   try {
     WyslijOczekujace();
+    // What the failing row logged before its error.
+    WypiszLinie(*wiersz);
   } catch (const std::exception& blad) {
     Blad(blad);
     return;

@@ -3,6 +3,8 @@
 // one by one.
 #pragma once
 
+#include <string>
+
 // What a whole pass that holds rows back offers to whatever must come after
 // those rows: a message to the host, a single-record import, any other use
 // of the shared transaction. Import thread only.
@@ -13,6 +15,12 @@ class TZalegleWiersze {
   // pass reports that row's error as its own (the row's key, the rollback,
   // the stop) and raises TWierszPorzucony.
   virtual void Wyslij() = 0;
+  // A line for the run log alone (no message goes with it) written while a
+  // row is made ready for its call: kept with that row and written in its
+  // place, when the rows held back before it have been accounted for, so
+  // that they need not be sent for it. False when the pass holds nothing
+  // back or no row is being made ready: the caller writes it as usual.
+  virtual bool DopiszDoWiersza(const std::string& linia) = 0;
 };
 
 // Raised through whatever asked for the held rows to be sent when one of

@@ -1,5 +1,5 @@
-// The rows of a phase's source query as the phase engine walks them:
-// fetched whole before the walk so that their count is known.
+// The rows of a phase's source query as the phase engine walks them: their
+// count is known before the walk.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ class TZrodloWierszy {
   virtual void Otworz() = 0;
   // Fetches every row and returns their count.
   virtual int PobierzWszystkie() = 0;
+  // The count of the rows, fetching them first only when the source cannot
+  // tell it before they are walked.
+  virtual int Policz() { return PobierzWszystkie(); }
   virtual bool Koniec() const = 0;
   virtual void Nastepny() = 0;
   virtual void Zamknij() noexcept = 0;

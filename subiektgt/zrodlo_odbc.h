@@ -16,6 +16,7 @@ class TZrodloOdbc final : public TZrodloWierszy {
   void UstawId(std::int64_t id) override { q_.ParamByName("ID").SetInteger(id); }
   void Otworz() override { q_.Open(); }
   int PobierzWszystkie() override { return q_.FetchAll(); }
+  int Policz() override { return q_.RowsOfResult(); }
   bool Koniec() const override { return q_.Eof(); }
   void Nastepny() override { q_.Next(); }
   void Zamknij() noexcept override { q_.Close(); }

@@ -51,7 +51,8 @@ class TWatekTestowy final : public TFppCS {
 };
 
 // The on-demand side: one record of SP_POBOCZNA, answered from the cache
-// when it was imported before.
+// when it was imported before. The source has no record 0, and its read of
+// record -7 fails.
 struct TPoboczny {
   std::int32_t id = 0;
 };
@@ -70,7 +71,8 @@ class TFazaPoboczna final : public TFaza<TPoboczny> {
   TFazaPoboczna(TFppCS& watek, TZrodloFirebird& zrodlo, fb::StoredProc& procedura)
       : TFaza(kOpisPoboczny), watek_(watek), zrodlo_(zrodlo), procedura_(procedura) {}
   std::string Zapytanie(bool) const override {
-    return "SELECT CAST(:ID AS INTEGER) AS ID FROM RDB$DATABASE";
+    return "SELECT CAST(:ID AS INTEGER) AS ID FROM RDB$DATABASE "
+           "WHERE CAST(:ID AS INTEGER) <> 0 AND 1 / (CAST(:ID AS INTEGER) + 7) IS NOT NULL";
   }
   void Otwarte() override {}
   std::int64_t Wypelnij(TPoboczny& p) override {
@@ -135,6 +137,7 @@ struct TScenariusz {
   std::set<int> dlugie = {};          // a description longer than a block's room
   std::set<int> odrzucone = {};       // the phase's own outcome 5, no call
   std::set<int> logujPrzed = {};      // lines logged before its call
+  std::set<int> szczegolowoPrzed = {};  // a detailed-log line alone, first thing before its call
   std::map<int, int> naZadanie = {};  // an on-demand import of this id (< 0 fails)
   std::set<int> bezposrednio = {};    // SP_POBOCZNA called directly before its call
   std::optional<int> stopPo = {};     // TERMINATE after it
@@ -176,6 +179,8 @@ class TFazaBlokow final : public TFaza<TRekordBloku> {
     return r.id;
   }
   std::optional<int> PrzedWywolaniem(TRekordBloku& r) override {
+    if (scenariusz_.szczegolowoPrzed.contains(r.id))
+      watek_.LogujSzczegolowo("TB SAM: " + std::to_string(r.id));
     if (scenariusz_.bladPrzed == r.id)
       throw std::runtime_error("awaria przed " + std::to_string(r.id));
     if (scenariusz_.stopPrzed == r.id) watek_.Terminate();
@@ -387,12 +392,36 @@ TEST_F(BlokiWywolanTest, EveryKindOfRowGivesThePassOneCallPerRowGives) {
       {"another call on the shared transaction", {.bezposrednio = {5, 11}}, ""},
       {"texts too long for a block", {.dlugie = {2, 6, 7, 8, 20}}, ""},
       {"the detailed log off", {.odrzucone = {4}, .logujPrzed = {6}, .logSzczegolowy = false}, ""},
+      {"detailed-log lines alone before a call",
+       {.dlugie = {13}, .odrzucone = {7}, .szczegolowoPrzed = {3, 5, 6, 7, 13, 14, 30}},
+       ""},
+      {"a detailed-log line, then an on-demand import and a line logged",
+       {.logujPrzed = {11}, .szczegolowoPrzed = {6, 9, 11}, .naZadanie = {{6, 106}}},
+       ""},
+      {"a detailed-log line of the failing row", {.zle = {10}, .szczegolowoPrzed = {9, 10}},
+       "odmowa 10"},
+      {"a detailed-log line after a row that fails", {.zle = {9}, .szczegolowoPrzed = {10, 11}},
+       "odmowa 9"},
+      {"a detailed-log line, then an error of the row's own",
+       {.szczegolowoPrzed = {9, 10}, .bladPrzed = 10},
+       "awaria przed 10"},
+      {"a detailed-log line, then a stop", {.szczegolowoPrzed = {9, 10}, .stopPrzed = 10}, ""},
       {"an error in the middle of a block", {.zle = {10}}, "odmowa 10"},
       {"an error in the first row of a block", {.zle = {8}}, "odmowa 8"},
       {"an error in a row that commits", {.zle = {14}}, "odmowa 14"},
       {"an error in the last row", {.zle = {kWierszy}}, "odmowa 30"},
       {"an error of a row's own before its call", {.bladPrzed = 10}, "awaria przed 10"},
       {"an on-demand import that fails", {.naZadanie = {{10, -5}}}, "poboczna -5"},
+      {"on-demand imports of records the source does not have",
+       {.naZadanie = {{3, 0}, {5, 0}, {6, 103}, {12, 0}}},
+       ""},
+      {"an on-demand import whose source read fails", {.naZadanie = {{10, -7}}}, "divide by zero"},
+      {"an error found after asking for a record the source lacks",
+       {.zle = {9}, .naZadanie = {{10, 0}, {11, 0}}},
+       "odmowa 9"},
+      {"an error found by an on-demand import whose source read fails",
+       {.zle = {9}, .naZadanie = {{10, -7}}},
+       "odmowa 9"},
       {"an error found by an on-demand import", {.zle = {9}, .naZadanie = {{10, 110}}}, "odmowa 9"},
       {"an error found by a line logged", {.zle = {9}, .logujPrzed = {10}}, "odmowa 9"},
       {"an error found by another call", {.zle = {9}, .bezposrednio = {10}}, "odmowa 9"},
