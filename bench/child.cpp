@@ -47,7 +47,7 @@ int ImporterChild(const ImportRequest& request) {
         << "\n";
     for (const SourceRead& s : r.sources)
       out << "source " << s.phase->name << " " << s.rows << " " << s.bytes << " " << s.atExecute
-          << " " << s.time.seconds << " " << s.time.cpuSeconds << "\n";
+          << " " << s.time.seconds << " " << s.time.cpuSeconds << " " << s.execute.seconds << "\n";
     std::cout << out.str() << std::flush;
     return 0;
   } catch (const std::exception& e) {
@@ -90,7 +90,8 @@ ImportResult ImportInChild(const ImportRequest& request) {
       in >> r.time.seconds >> r.time.cpuSeconds >> r.peakKilobytes;
     } else if (kind == "source") {
       SourceRead s;
-      in >> name >> s.rows >> s.bytes >> s.atExecute >> s.time.seconds >> s.time.cpuSeconds;
+      in >> name >> s.rows >> s.bytes >> s.atExecute >> s.time.seconds >> s.time.cpuSeconds >>
+          s.execute.seconds;
       s.phase = &PhaseNamed(name);
       r.sources.push_back(s);
     }

@@ -161,9 +161,10 @@ ImportResult ImporterRun::FullImport(bool sources) {
     const std::size_t before = allocated();
     const Stopwatch stopwatch;
     q.Open();
+    const Elapsed execute = stopwatch.Read();
     const std::size_t opened = allocated() - q.HeldBytes();
     const int rows = q.FetchAll();
-    SourceRead read{&phase, static_cast<std::size_t>(rows), 0, 0, stopwatch.Read()};
+    SourceRead read{&phase, static_cast<std::size_t>(rows), 0, 0, stopwatch.Read(), execute};
     const std::size_t after = allocated();
     read.bytes = after > before ? after - before : 0;
     read.atExecute = opened > before ? opened - before : 0;

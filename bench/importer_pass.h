@@ -28,12 +28,13 @@ struct PassResult {
 struct SourceRead {
   const PhaseInfo* phase = nullptr;
   std::size_t rows = 0;
-  std::size_t bytes = 0;  // what the fetched rows take in memory
+  std::size_t bytes = 0;  // what the rows take in memory when fetched whole
   // What the ODBC driver takes once the statement has run: a driver that
   // reads the whole result at execute holds it until the last row is
-  // fetched, beside the rows the query keeps.
+  // fetched. The importer walks such a result a block at a time.
   std::size_t atExecute = 0;
-  Elapsed time;
+  Elapsed time;     // the statement run and every row fetched
+  Elapsed execute;  // the statement run: the part before the first row
 };
 
 struct ImportResult {

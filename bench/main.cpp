@@ -221,18 +221,22 @@ void Report(const Arguments& a, const std::string& password, const Measured& m) 
               firstImport.time.seconds, bestRerun.time.seconds, m.reruns);
   std::printf("peak resident memory of the importer: %.1f MB\n",
               static_cast<double>(peakKilobytes) / 1024.0);
+  // The result as fetched from the server is what the driver holds once
+  // the statement has run; the rows fetched whole are shown beside it.
   const SourceRead* largest = nullptr;
   for (const SourceRead& s : sources) {
     std::printf(
-        "  source query of %-17s %8zu rows %7.2f s %8.1f MB fetched, %8.1f MB in the driver\n",
-        s.phase->name, s.rows, s.time.seconds, static_cast<double>(s.bytes) / 1048576.0,
-        static_cast<double>(s.atExecute) / 1048576.0);
-    if (largest == nullptr || s.bytes > largest->bytes) largest = &s;
+        "  source query of %-17s %8zu rows %7.2f s (run %5.2f s) %8.1f MB in the driver, "
+        "%8.1f MB as rows fetched whole\n",
+        s.phase->name, s.rows, s.time.seconds, s.execute.seconds,
+        static_cast<double>(s.atExecute) / 1048576.0, static_cast<double>(s.bytes) / 1048576.0);
+    if (largest == nullptr || s.atExecute > largest->atExecute) largest = &s;
   }
-  if (largest != nullptr && largest->bytes > 0)
-    std::printf("largest fetched result: %s, %.1f MB; peak memory ÷ it: %.2f\n",
-                largest->phase->name, static_cast<double>(largest->bytes) / 1048576.0,
-                static_cast<double>(peakKilobytes) * 1024.0 / static_cast<double>(largest->bytes));
+  if (largest != nullptr && largest->atExecute > 0)
+    std::printf(
+        "largest fetched result: %s, %.1f MB; peak memory ÷ it: %.2f\n", largest->phase->name,
+        static_cast<double>(largest->atExecute) / 1048576.0,
+        static_cast<double>(peakKilobytes) * 1024.0 / static_cast<double>(largest->atExecute));
   auto importerDb = Admin(a.importerDb, password);
   auto bareDb = Admin(a.bareDb, password);
   auto batchedDb = Admin(a.batchedDb, password);

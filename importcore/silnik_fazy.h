@@ -96,8 +96,8 @@ class TSilnikFazy final : private TZalegleWiersze {
     std::int64_t idZrodla = 0;
     std::int32_t idSolvo = -1;
     int kod = 0;
-    std::int64_t nr = 0;  // its number in the pass
-    bool wBloku = false;  // held for its call; otherwise its outcome is the phase's own
+    std::int64_t nr = 0;             // its number in the pass
+    bool wBloku = false;             // held for its call; otherwise its outcome is the phase's own
     std::vector<std::string> linie;  // logged while it was made ready, not written yet
   };
   // While the pass holds rows back: whatever must come after them sends
@@ -140,11 +140,18 @@ class TSilnikFazy final : private TZalegleWiersze {
   // Accounts for `liczba` rows of `wiersze` after their block ran
   // `wykonane` of its calls: from the first row whose outputs did not come
   // back, each row goes on its own.
-  void RozliczBlok(std::vector<TWiersz>& wiersze, std::size_t liczba, const fb::ProcedureBlock* blok,
-                   std::size_t wykonane);
+  void RozliczBlok(std::vector<TWiersz>& wiersze, std::size_t liczba,
+                   const fb::ProcedureBlock* blok, std::size_t wykonane);
   // The second block, filled while the first is in flight; false when the
   // server refuses to prepare it.
   bool DrugiBlok();
+  // Reads the outcomes of `liczba` rows of `wiersze` after their block ran
+  // `wykonane` of its calls; true when every call ran and no row has a line
+  // for the host.
+  bool BezKomunikatow(std::vector<TWiersz>& wiersze, std::size_t liczba,
+                      const fb::ProcedureBlock& blok, std::size_t wykonane);
+  // Drops the rows held back: they come after a row that failed.
+  void PorzucOczekujace() noexcept;
   // TZalegleWiersze: the same, for whatever must come after those rows.
   void Wyslij() override;
   bool DopiszDoWiersza(const std::string& linia) override;
@@ -167,7 +174,7 @@ class TSilnikFazy final : private TZalegleWiersze {
   std::int64_t wiersze_ = 0;
   std::int32_t wynik_ = -1;
   TWiersz wiersz_;
-  TWiersz* biezacy_ = &wiersz_;  // the row an error concerns
+  TWiersz* biezacy_ = &wiersz_;        // the row an error concerns
   TWiersz* przygotowywany_ = nullptr;  // the row whose PrzedWywolaniem runs
   bool wierszRozpoczety_ = false;
   // Several rows per round trip: the phase's procedure (null: one call per
@@ -436,7 +443,23 @@ void TSilnikFazy<R>::WyslijWTle() {
   }
   const TWysylanie wysylanie(wysylanie_);
   TWiersz* const byl = biezacy_;
-  DokonczWLocie();
+  // The block in flight, back with every row run and nothing in it for the
+  // host (which could answer with a stop meanwhile), is accounted for while
+  // this one is in flight; otherwise first, as always.
+  const std::size_t poprzednich = liczbaWLocie_;
+  bool rozliczPotem = false;
+  if (poprzednich > 0) {
+    liczbaWLocie_ = 0;
+    biezacy_ = &wLocie_[0];
+    try {
+      wysylka_.Wait();
+      rozliczPotem = BezKomunikatow(wLocie_, poprzednich, *blokWLocie_, wykonaneWLocie_);
+      if (!rozliczPotem) RozliczBlok(wLocie_, poprzednich, blokWLocie_.get(), wykonaneWLocie_);
+    } catch (...) {
+      PorzucOczekujace();
+      throw;
+    }
+  }
   // The rows' transaction is running: the sending thread must not start it.
   s_.transakcja.Startuj();
   std::swap(oczekujace_, wLocie_);
@@ -444,7 +467,55 @@ void TSilnikFazy<R>::WyslijWTle() {
   liczbaWLocie_ = std::exchange(liczbaOczekujacych_, 0);
   wywolanWBloku_ = 0;
   wysylka_.Start([this] { wykonaneWLocie_ = blokWLocie_->Execute(); });
+  if (rozliczPotem) {
+    // Their outcomes are read; the block that held them is the one to fill
+    // next, once they are accounted for.
+    try {
+      for (std::size_t i = 0; i < poprzednich; ++i) {
+        TWiersz& w = oczekujace_[i];
+        biezacy_ = &w;
+        WypiszLinie(w);
+        Rozliczony(w, true);
+      }
+    } catch (...) {
+      // The block in flight comes after the row that failed: never reached.
+      // Whatever ends the pass takes its work back with the rollback.
+      wysylka_.WaitIdle();
+      liczbaWLocie_ = 0;
+      throw;
+    }
+  }
   biezacy_ = byl;
+}
+
+template <class R>
+bool TSilnikFazy<R>::BezKomunikatow(std::vector<TWiersz>& wiersze, std::size_t liczba,
+                                    const fb::ProcedureBlock& blok, std::size_t wykonane) {
+  std::size_t wywolanie = 0;
+  try {
+    for (std::size_t i = 0; i < liczba; ++i) {
+      TWiersz& w = wiersze[i];
+      if (w.wBloku) {
+        if (wywolanie >= wykonane) return false;
+        w.kod = procedura_->Wynik(blok, wywolanie++, w.idSolvo);
+      }
+      const TWynikFazy* wynik = ZnajdzWynik(opis_.wyniki, w.kod);
+      if (wynik != nullptr && wynik->odrzut != nullptr) return false;
+    }
+  } catch (const std::exception&) {
+    // Accounted for in order, where the row's error is met again.
+    return false;
+  }
+  return true;
+}
+
+template <class R>
+void TSilnikFazy<R>::PorzucOczekujace() noexcept {
+  // The rows held back after a row that failed would never have been
+  // reached.
+  liczbaOczekujacych_ = 0;
+  wywolanWBloku_ = 0;
+  if (blok_) blok_->Clear();
 }
 
 template <class R>
@@ -456,10 +527,7 @@ void TSilnikFazy<R>::DokonczWLocie() {
     wysylka_.Wait();
     RozliczBlok(wLocie_, liczba, blokWLocie_.get(), wykonaneWLocie_);
   } catch (...) {
-    // The rows held back after them would never have been reached.
-    liczbaOczekujacych_ = 0;
-    wywolanWBloku_ = 0;
-    if (blok_) blok_->Clear();
+    PorzucOczekujace();
     throw;
   }
 }
@@ -487,8 +555,8 @@ bool TSilnikFazy<R>::DrugiBlok() {
   if (blokWLocie_) return true;
   if (bezDrugiegoBloku_) return false;
   try {
-    auto blok = std::make_unique<fb::ProcedureBlock>(procedura_->Procedura(), wierszyWBloku_,
-                                                     kTekstWBloku);
+    auto blok =
+        std::make_unique<fb::ProcedureBlock>(procedura_->Procedura(), wierszyWBloku_, kTekstWBloku);
     blok->Prepare();
     blokWLocie_ = std::move(blok);
     return true;

@@ -22,6 +22,7 @@
 #include "importcore/faza.h"
 #include "importcore/fpp_cs.h"
 #include "importcore/import_cache.h"
+#include "importcore/komunikaty_okna.h"
 #include "importcore/konwencje_importu.h"
 #include "importcore/parametry_procedury.h"
 #include "importcore/silnik_fazy.h"
@@ -124,6 +125,12 @@ constexpr TOpisFazy kOpis = {
     .listaCache = TImportCache::kTowary,
     .zatwierdzajCo = 7,
 };
+// Fewer commits: blocks follow each other between two commits.
+constexpr TOpisFazy kOpisRzadki = [] {
+  TOpisFazy opis = kOpis;
+  opis.zatwierdzajCo = 13;
+  return opis;
+}();
 // The same with the real commit interval.
 constexpr TOpisFazy kOpisDuzy = [] {
   TOpisFazy opis = kOpis;
@@ -133,22 +140,40 @@ constexpr TOpisFazy kOpisDuzy = [] {
 
 // What a row does besides its call, by its id.
 struct TScenariusz {
-  std::set<int> zle = {};             // the procedure refuses it with an exception
-  std::set<int> dlugie = {};          // a description longer than a block's room
-  std::set<int> odrzucone = {};       // the phase's own outcome 5, no call
-  std::set<int> logujPrzed = {};      // lines logged before its call
+  std::set<int> zle = {};               // the procedure refuses it with an exception
+  std::set<int> dlugie = {};            // a description longer than a block's room
+  std::set<int> odrzucone = {};         // the phase's own outcome 5, no call
+  std::set<int> logujPrzed = {};        // lines logged before its call
   std::set<int> szczegolowoPrzed = {};  // a detailed-log line alone, first thing before its call
-  std::map<int, int> naZadanie = {};  // an on-demand import of this id (< 0 fails)
-  std::set<int> bezposrednio = {};    // SP_POBOCZNA called directly before its call
-  std::optional<int> stopPo = {};     // TERMINATE after it
-  std::optional<int> stopPrzy = {};   // TERMINATE while it is filled
-  std::optional<int> stopPrzed = {};  // TERMINATE during its PrzedWywolaniem
-  std::optional<int> bladPrzed = {};  // an error of its own before its call
+  std::map<int, int> naZadanie = {};    // an on-demand import of this id (< 0 fails)
+  std::set<int> bezposrednio = {};      // SP_POBOCZNA called directly before its call
+  std::optional<int> stopPo = {};       // TERMINATE after it
+  std::optional<int> stopPrzy = {};     // TERMINATE while it is filled
+  std::optional<int> stopPrzed = {};    // TERMINATE during its PrzedWywolaniem
+  std::optional<int> bladPrzed = {};    // an error of its own before its call
   bool logSzczegolowy = true;
   bool dwaRazy = false;  // the pass runs twice, the second compared
   // The rows of ZRODLO_DUZE, a commit after every 2000th, blocks as large
   // as they come.
   bool duzy = false;
+  bool rzadko = false;  // a commit after every 13th row, not every 7th
+  // On the host's side: TERMINATE, with a cancel of the Solvo call then
+  // running, when the reject line of this row arrives.
+  std::optional<int> stopPrzyOdrzucie = {};
+};
+
+// A host that answers a reject line by stopping the run, as the host
+// application's TERMINATE does (the flag, then a cancel of whatever runs on
+// the Solvo connection).
+class TKanalStopujacy final : public RecordingChannel {
+ public:
+  void WyslijTekst(std::uint32_t msg, const std::string& tekst) override {
+    RecordingChannel::WyslijTekst(msg, tekst);
+    if (msg == WM_LOG_ODRZUT && przyOdrzucie && tekst.find(*przyOdrzucie) != std::string::npos)
+      stop();
+  }
+  std::optional<std::string> przyOdrzucie;
+  std::function<void()> stop;
 };
 
 class TFazaBlokow final : public TFaza<TRekordBloku> {
@@ -156,7 +181,9 @@ class TFazaBlokow final : public TFaza<TRekordBloku> {
   TFazaBlokow(TFppCS& watek, TZrodloFirebird& zrodlo, fb::StoredProc& procedura,
               const TScenariusz& scenariusz, std::function<int(int)> naZadanie,
               fb::StoredProc& poboczna)
-      : TFaza(scenariusz.duzy ? kOpisDuzy : kOpis),
+      : TFaza(scenariusz.duzy     ? kOpisDuzy
+              : scenariusz.rzadko ? kOpisRzadki
+                                  : kOpis),
         watek_(watek),
         zrodlo_(zrodlo),
         procedura_(procedura),
@@ -303,9 +330,16 @@ class BlokiWywolanTest : public ::testing::Test {
   }
 
   TPrzebieg Jeden(const TScenariusz& scenariusz) {
-    auto kanal = std::make_unique<RecordingChannel>();
-    RecordingChannel& nagrania = *kanal;
+    auto kanal = std::make_unique<TKanalStopujacy>();
+    TKanalStopujacy& nagrania = *kanal;
     TWatekTestowy watek(std::move(kanal));
+    if (scenariusz.stopPrzyOdrzucie) {
+      nagrania.przyOdrzucie = '"' + std::to_string(*scenariusz.stopPrzyOdrzucie) + '"';
+      nagrania.stop = [&] {
+        watek.Terminate();
+        baza_.CancelOperation();
+      };
+    }
     watek.Opcje.LogSzczegolowy = scenariusz.logSzczegolowy;
     TImportCache cache;
     TTransakcjaSolvo transakcja(transakcja_);
@@ -398,9 +432,11 @@ TEST_F(BlokiWywolanTest, EveryKindOfRowGivesThePassOneCallPerRowGives) {
       {"a detailed-log line, then an on-demand import and a line logged",
        {.logujPrzed = {11}, .szczegolowoPrzed = {6, 9, 11}, .naZadanie = {{6, 106}}},
        ""},
-      {"a detailed-log line of the failing row", {.zle = {10}, .szczegolowoPrzed = {9, 10}},
+      {"a detailed-log line of the failing row",
+       {.zle = {10}, .szczegolowoPrzed = {9, 10}},
        "odmowa 10"},
-      {"a detailed-log line after a row that fails", {.zle = {9}, .szczegolowoPrzed = {10, 11}},
+      {"a detailed-log line after a row that fails",
+       {.zle = {9}, .szczegolowoPrzed = {10, 11}},
        "odmowa 9"},
       {"a detailed-log line, then an error of the row's own",
        {.szczegolowoPrzed = {9, 10}, .bladPrzed = 10},
@@ -431,18 +467,22 @@ TEST_F(BlokiWywolanTest, EveryKindOfRowGivesThePassOneCallPerRowGives) {
       {"a stop before a row's call", {.stopPrzed = 10}, ""},
   };
   for (const Przypadek& p : przypadki) {
-    SCOPED_TRACE(p.nazwa);
-    const TPrzebieg jednoWywolanie = Przebieg(p.scenariusz, false);
-    const TPrzebieg bloki = Przebieg(p.scenariusz, true);
-    EXPECT_EQ(bloki.komunikaty, jednoWywolanie.komunikaty);
-    EXPECT_EQ(bloki.log, jednoWywolanie.log);
-    EXPECT_EQ(bloki.bloki, jednoWywolanie.bloki);
-    EXPECT_EQ(bloki.poboczne, jednoWywolanie.poboczne);
-    EXPECT_EQ(bloki.wynik, jednoWywolanie.wynik);
-    EXPECT_EQ(bloki.przerwany, jednoWywolanie.przerwany);
-    EXPECT_EQ(jednoWywolanie.przygotowaneBloki, 0);
-    EXPECT_GT(bloki.przygotowaneBloki, 0);
-    EXPECT_EQ(ZglosilBlad(jednoWywolanie, p.blad), *p.blad != '\0');
+    for (const bool rzadko : {false, true}) {
+      SCOPED_TRACE(std::string(p.nazwa) + (rzadko ? ", a commit after every 13th row" : ""));
+      TScenariusz scenariusz = p.scenariusz;
+      scenariusz.rzadko = rzadko;
+      const TPrzebieg jednoWywolanie = Przebieg(scenariusz, false);
+      const TPrzebieg bloki = Przebieg(scenariusz, true);
+      EXPECT_EQ(bloki.komunikaty, jednoWywolanie.komunikaty);
+      EXPECT_EQ(bloki.log, jednoWywolanie.log);
+      EXPECT_EQ(bloki.bloki, jednoWywolanie.bloki);
+      EXPECT_EQ(bloki.poboczne, jednoWywolanie.poboczne);
+      EXPECT_EQ(bloki.wynik, jednoWywolanie.wynik);
+      EXPECT_EQ(bloki.przerwany, jednoWywolanie.przerwany);
+      EXPECT_EQ(jednoWywolanie.przygotowaneBloki, 0);
+      EXPECT_GT(bloki.przygotowaneBloki, 0);
+      EXPECT_EQ(ZglosilBlad(jednoWywolanie, p.blad), *p.blad != '\0');
+    }
   }
 }
 
@@ -466,6 +506,24 @@ TEST_F(BlokiWywolanTest, ALargePassCommitsAfterEvery2000thRowAndAtTheEnd) {
     oczekiwane += std::to_string(id) + "|wiersz " + std::to_string(id) + "|opis " +
                   std::to_string(id) + "|0|T" + std::to_string((id - 1) / 2000 + 1) + "\n";
   EXPECT_EQ(bloki.bloki, oczekiwane);
+}
+
+// A block goes while the one before is accounted for only when nothing of
+// that one goes to the host: a host that answers a reject line with a stop
+// cancels no block in flight. The rows read into blocks before the stop are
+// sent (here up to row 9: row 2's block is accounted for when the next one
+// is full), and nothing is cancelled or reported.
+TEST_F(BlokiWywolanTest, AStopAnsweringARejectLineCancelsNoBlockInFlight) {
+  const TPrzebieg p = Przebieg({.odrzucone = {2}, .rzadko = true, .stopPrzyOdrzucie = 2}, true);
+  EXPECT_TRUE(p.przerwany);
+  EXPECT_FALSE(ZglosilBlad(p, ""));
+  std::string oczekiwane;
+  for (int id = 1; id <= 9; ++id) {
+    if (id != 2)
+      oczekiwane += std::to_string(id) + "|wiersz " + std::to_string(id) + "|opis " +
+                    std::to_string(id) + "|0|T1\n";
+  }
+  EXPECT_EQ(p.bloki, oczekiwane);
 }
 
 TEST_F(BlokiWywolanTest, AnErrorInABlockIsTheServersOwnForThatRow) {
