@@ -552,10 +552,12 @@ BEGIN
   IF (NOT EXISTS (SELECT 1 FROM TOWARY WHERE ID = :VTOWAR)) THEN
     VTOWAR = NULL;
 
-  /* The order's line of this source id. */
+  /* The order's line of this source id. "+ 0": the order's few lines are
+     sorted; a plain ID would walk the whole primary key in its order, which
+     grows with every order imported. */
   SELECT FIRST 1 ID FROM ZAMDETAIL
    WHERE IDZAMOWIENIA = :VZAMOWIENIE AND EXXID = :AEXXID
-   ORDER BY ID
+   ORDER BY ID + 0
     INTO :VID;
 
   IF (VID IS NULL) THEN
