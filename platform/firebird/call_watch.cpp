@@ -12,13 +12,23 @@ namespace {
 
 thread_local CallWatch* tCurrent = nullptr;
 
+[[gnu::noinline]] void AbortOperation(Firebird::IAttachment* attachment) {
+  Status status;
+  attachment->cancelOperation(&status, fb_cancel_abort);
+}
+
 // The client library cuts a connection by closing its socket while the
 // call that waits on it is blocked reading it: its own way of freeing that
 // call. ThreadSanitizer sees the close and the read race; scripts/tsan.supp
-// names this function for that, so it does nothing else.
+// names this function for that, so it does nothing else. A report names a
+// frame by the call made from it, and the library's own frames are not
+// seen: the library is called one function further down, so that this
+// name is on the report's stack.
 [[gnu::noinline]] void CutSilentConnection(Firebird::IAttachment* attachment) {
-  Status status;
-  attachment->cancelOperation(&status, fb_cancel_abort);
+  AbortOperation(attachment);
+  // Keeps the call above a call rather than a jump, which would drop this
+  // frame.
+  asm volatile("" ::: "memory");
 }
 
 std::string Duration(std::chrono::milliseconds d) {
