@@ -36,23 +36,16 @@
 // it are read, filled and prepared while the server works on it; its rows
 // are accounted for when the next block is full, or before anything that
 // must come after them, as above. Meanwhile the import thread leaves the
-// Solvo connection to that thread. The next full block is handed over to
-// follow it: that thread sends it as soon as the one in flight comes back
-// with every call run and no line for the host, so that the server does
-// not wait for the import thread between blocks; otherwise the block in
-// flight is accounted for first and the next one goes after it. A block
-// that ends at a commit point goes from the import thread itself, so that
-// the commit follows it at once.
+// Solvo connection to that thread. A block that ends at a commit point goes
+// from the import thread itself, so that the commit follows it at once.
 //
 // Import thread only.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,16 +131,10 @@ class TSilnikFazy final : private TZalegleWiersze {
   // the block in flight. A row's error passes through, with that row as the
   // one being handled.
   void WyslijOczekujace();
-  // Sends the rows held back from the pass's own thread: after the block
-  // in flight, handed over to follow it or, when that one needs the import
-  // thread first, once it has been accounted for; or here and now when the
-  // pass has no second block to fill meanwhile.
+  // Accounts for the block in flight, then sends the rows held back from
+  // the pass's own thread; or sends them here and now when it has no second
+  // block to fill meanwhile.
   void WyslijWTle();
-  // The sending thread's task: sends `blok` with its `liczba` rows, reads
-  // their outcomes into them and reports into `lot`; then goes on with the
-  // block handed over meanwhile, if this one allows it.
-  struct TLot;
-  void Lec(fb::ProcedureBlock* blok, TWiersz* wiersze, std::size_t liczba, TLot* lot);
   // Waits for the block in flight and accounts for its rows.
   void DokonczWLocie();
   // Accounts for `liczba` rows of `wiersze` after their block ran
@@ -161,8 +148,8 @@ class TSilnikFazy final : private TZalegleWiersze {
   // Reads the outcomes of `liczba` rows of `wiersze` after their block ran
   // `wykonane` of its calls; true when every call ran and no row has a line
   // for the host.
-  bool BezKomunikatow(TWiersz* wiersze, std::size_t liczba, const fb::ProcedureBlock& blok,
-                      std::size_t wykonane);
+  bool BezKomunikatow(std::vector<TWiersz>& wiersze, std::size_t liczba,
+                      const fb::ProcedureBlock& blok, std::size_t wykonane);
   // Drops the rows held back: they come after a row that failed.
   void PorzucOczekujace() noexcept;
   // TZalegleWiersze: the same, for whatever must come after those rows.
@@ -203,27 +190,8 @@ class TSilnikFazy final : private TZalegleWiersze {
   std::unique_ptr<fb::ProcedureBlock> blokWLocie_;
   std::vector<TWiersz> wLocie_;
   std::size_t liczbaWLocie_ = 0;
+  std::size_t wykonaneWLocie_ = 0;  // written by the sending thread
   bool bezDrugiegoBloku_ = false;
-  // What the sending thread reports of a block; the block in flight and the
-  // one after it take the two in turn.
-  struct TLot {
-    bool wrocil = false;
-    std::size_t wykonane = 0;
-    bool bezKomunikatow = false;  // its rows' outcomes are read: see BezKomunikatow
-    std::exception_ptr blad;      // it could not be sent
-  };
-  // A full block handed over to follow the one in flight.
-  struct TPrzekazany {
-    fb::ProcedureBlock* blok;
-    TWiersz* wiersze;
-    std::size_t liczba;
-    TLot* lot;
-  };
-  std::mutex lancuch_;  // guards the two below and the sending thread's reports
-  std::condition_variable wrocil_;
-  std::optional<TPrzekazany> przekazany_;
-  TLot loty_[2];
-  std::size_t lotWLocie_ = 0;
   const std::thread::id watekImportu_ = std::this_thread::get_id();
   // Last, so that it ends before what its block uses.
   sys::WorkerThread wysylka_;
@@ -475,51 +443,31 @@ void TSilnikFazy<R>::WyslijWTle() {
   }
   const TWysylanie wysylanie(wysylanie_);
   TWiersz* const byl = biezacy_;
-  const std::size_t poprzednich = std::exchange(liczbaWLocie_, 0);
-  TLot& poprzedni = loty_[lotWLocie_];
-  TLot& lot = loty_[1 - lotWLocie_];
-  lot = TLot{};
-  const std::size_t liczba = liczbaOczekujacych_;
-  // The sending thread went on with this block: the one before came back
-  // with every row run and nothing in it for the host (which could answer
-  // with a stop meanwhile). Otherwise that one is accounted for first, as
-  // always, and this one goes after it.
-  bool poszedl = false;
+  // The block in flight, back with every row run and nothing in it for the
+  // host (which could answer with a stop meanwhile), is accounted for while
+  // this one is in flight; otherwise first, as always.
+  const std::size_t poprzednich = liczbaWLocie_;
+  bool rozliczPotem = false;
   if (poprzednich > 0) {
+    liczbaWLocie_ = 0;
     biezacy_ = &wLocie_[0];
     try {
-      {
-        std::unique_lock lock(lancuch_);
-        const bool oddany = !poprzedni.wrocil;
-        if (oddany) przekazany_ = TPrzekazany{blok_.get(), oczekujace_.data(), liczba, &lot};
-        wrocil_.wait(lock, [&poprzedni] { return poprzedni.wrocil; });
-        poszedl = oddany && !przekazany_;
-        przekazany_.reset();
-      }
-      if (!poszedl) {
-        wysylka_.Wait();
-        if (poprzedni.blad) std::rethrow_exception(poprzedni.blad);
-        if (!poprzedni.bezKomunikatow)
-          RozliczBlok(wLocie_, poprzednich, blokWLocie_.get(), poprzedni.wykonane);
-      }
+      wysylka_.Wait();
+      rozliczPotem = BezKomunikatow(wLocie_, poprzednich, *blokWLocie_, wykonaneWLocie_);
+      if (!rozliczPotem) RozliczBlok(wLocie_, poprzednich, blokWLocie_.get(), wykonaneWLocie_);
     } catch (...) {
       PorzucOczekujace();
       throw;
     }
   }
-  if (!poszedl) {
-    // The rows' transaction is running: the sending thread must not start it.
-    s_.transakcja.Startuj();
-    wysylka_.Start([this, blok = blok_.get(), wiersze = oczekujace_.data(), liczba, raport = &lot] {
-      Lec(blok, wiersze, liczba, raport);
-    });
-  }
+  // The rows' transaction is running: the sending thread must not start it.
+  s_.transakcja.Startuj();
   std::swap(oczekujace_, wLocie_);
   std::swap(blok_, blokWLocie_);
-  lotWLocie_ = 1 - lotWLocie_;
   liczbaWLocie_ = std::exchange(liczbaOczekujacych_, 0);
   wywolanWBloku_ = 0;
-  if (poprzednich > 0 && poprzedni.bezKomunikatow) {
+  wysylka_.Start([this] { wykonaneWLocie_ = blokWLocie_->Execute(); });
+  if (rozliczPotem) {
     // Their outcomes are read; the block that held them is the one to fill
     // next, once they are accounted for.
     try {
@@ -541,38 +489,7 @@ void TSilnikFazy<R>::WyslijWTle() {
 }
 
 template <class R>
-void TSilnikFazy<R>::Lec(fb::ProcedureBlock* blok, TWiersz* wiersze, std::size_t liczba,
-                         TLot* lot) {
-  for (;;) {
-    std::size_t wykonane = 0;
-    bool bezKomunikatow = false;
-    std::exception_ptr blad;
-    try {
-      wykonane = blok->Execute();
-      bezKomunikatow = BezKomunikatow(wiersze, liczba, *blok, wykonane);
-    } catch (...) {
-      blad = std::current_exception();
-    }
-    std::optional<TPrzekazany> dalej;
-    {
-      const std::lock_guard lock(lancuch_);
-      lot->wrocil = true;
-      lot->wykonane = wykonane;
-      lot->bezKomunikatow = bezKomunikatow;
-      lot->blad = blad;
-      if (bezKomunikatow) dalej = std::exchange(przekazany_, std::nullopt);
-    }
-    wrocil_.notify_all();
-    if (!dalej) return;
-    blok = dalej->blok;
-    wiersze = dalej->wiersze;
-    liczba = dalej->liczba;
-    lot = dalej->lot;
-  }
-}
-
-template <class R>
-bool TSilnikFazy<R>::BezKomunikatow(TWiersz* wiersze, std::size_t liczba,
+bool TSilnikFazy<R>::BezKomunikatow(std::vector<TWiersz>& wiersze, std::size_t liczba,
                                     const fb::ProcedureBlock& blok, std::size_t wykonane) {
   std::size_t wywolanie = 0;
   try {
@@ -608,9 +525,7 @@ void TSilnikFazy<R>::DokonczWLocie() {
   biezacy_ = &wLocie_[0];
   try {
     wysylka_.Wait();
-    const TLot& lot = loty_[lotWLocie_];
-    if (lot.blad) std::rethrow_exception(lot.blad);
-    RozliczBlok(wLocie_, liczba, blokWLocie_.get(), lot.wykonane);
+    RozliczBlok(wLocie_, liczba, blokWLocie_.get(), wykonaneWLocie_);
   } catch (...) {
     PorzucOczekujace();
     throw;
