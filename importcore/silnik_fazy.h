@@ -37,7 +37,10 @@
 // are accounted for when the next block is full, or before anything that
 // must come after them, as above. Meanwhile the import thread leaves the
 // Solvo connection to that thread. A block that ends at a commit point goes
-// from the import thread itself, so that the commit follows it at once.
+// from the import thread itself, so that the commit follows it at once. A
+// stop cancels the block then running as it cancels a call: its rows that
+// ran are accounted for, the rest are not called, and the cancel ends the
+// pass.
 //
 // Import thread only.
 #pragma once
@@ -139,7 +142,7 @@ class TSilnikFazy final : private TZalegleWiersze {
   void DokonczWLocie();
   // Accounts for `liczba` rows of `wiersze` after their block ran
   // `wykonane` of its calls: from the first row whose outputs did not come
-  // back, each row goes on its own.
+  // back, each row goes on its own; after a cancel, that row meets it.
   void RozliczBlok(std::vector<TWiersz>& wiersze, std::size_t liczba,
                    const fb::ProcedureBlock* blok, std::size_t wykonane);
   // The second block, filled while the first is in flight; false when the
@@ -542,6 +545,8 @@ void TSilnikFazy<R>::RozliczBlok(std::vector<TWiersz>& wiersze, std::size_t licz
     biezacy_ = &w;
     WypiszLinie(w);
     if (w.wBloku) {
+      if (wywolanie >= wykonane && blok != nullptr && blok->Cancellation())
+        throw fb::FirebirdError(*blok->Cancellation());
       w.kod = wywolanie < wykonane ? procedura_->Wynik(*blok, wywolanie, w.idSolvo)
                                    : faza_.Wywolaj(w.rekord, w.idSolvo);
       ++wywolanie;

@@ -251,11 +251,12 @@ std::size_t ProcedureBlock::Execute() {
   GetTransaction()->BeforeUse();
   const std::size_t rows = rowCount_;
   rowCount_ = 0;
+  cancellation_.reset();
   Form* form = nullptr;
   try {
     form = &FormFor(rows);
   } catch (const FirebirdError& e) {
-    if (e.Cancelled()) throw;
+    if (e.Cancelled()) cancellation_ = e;
     return 0;  // nothing ran: each row is called on its own
   }
   return Run(*form, rows);
@@ -276,16 +277,18 @@ std::size_t ProcedureBlock::Run(Form& form, std::size_t rows) {
       &status, transaction, form.inMeta.Get(), form.inBuffer.data(), form.outMeta.Get(), 0));
   // A cancelled block is not called again row by row: each call would only
   // wait for what the cancel cut short.
-  if (status.IsCancelled()) status.Check();
+  if (status.IsCancelled()) {
+    cancellation_ = status.ToError();
+    return 0;
+  }
   if (status.Failed()) return 0;
   std::size_t ran = 0;
   while (ran < rows) {
     const int result = cursor->fetchNext(&status, form.outBuffer.data());
+    // The rows before the cancel have run and keep their work.
     if (status.IsCancelled()) {
-      const FirebirdError cancelled = status.ToError();
-      detail::Status closing;
-      cursor.End(closing, detail::kClose);
-      throw cancelled;
+      cancellation_ = status.ToError();
+      break;
     }
     // The rows before this one have run; it is called on its own.
     if (status.Failed()) break;

@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/firebird/error.h"
 #include "platform/firebird/statement.h"
 
 namespace fb {
@@ -54,10 +56,13 @@ class ProcedureBlock : public Statement {
   // Runs the rows taken, in order, in one round trip, and forgets them.
   // Returns how many ran: all of them, or those before the row that failed;
   // a server error stays here (calling that row on its own gives the error
-  // to report). What the transaction's beforeUse raises, a failure to read
-  // an output of a row that ran, and the cancel of the block
-  // (Database::CancelOperation, or no answer in time) pass through.
+  // to report). A cancel (Database::CancelOperation, or no answer in time)
+  // ends the block too, and Cancellation() holds it: the rows after those
+  // that ran must not be called again. What the transaction's beforeUse
+  // raises and a failure to read an output of a row that ran pass through.
   std::size_t Execute();
+  // The cancel that ended the last Execute, if one did.
+  const std::optional<FirebirdError>& Cancellation() const { return cancellation_; }
   // An output of row `row` of the last Execute, in declared order.
   const Value& Output(std::size_t row, std::size_t index) const;
 
@@ -79,6 +84,7 @@ class ProcedureBlock : public Statement {
   std::vector<unsigned char> rows_;  // the rows taken, each as layout_ says
   std::size_t rowCount_ = 0;
   std::vector<std::vector<Value>> outputs_;
+  std::optional<FirebirdError> cancellation_;
 };
 
 }  // namespace fb

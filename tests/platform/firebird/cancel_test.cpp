@@ -3,7 +3,8 @@
 // another thread, or when it has had no answer for the connection's answer
 // limit, and the connection then goes on serving; a cancel with nothing
 // running changes nothing; a block of procedure calls that is cancelled
-// raises the cancel rather than calling its rows again one by one.
+// keeps the rows that ran before it and holds the cancel rather than
+// calling its other rows again one by one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/firebird/database.h"
 #include "platform/firebird/error.h"
@@ -165,7 +167,7 @@ TEST_F(CancelTest, AnOperationWithoutAnAnswerInTimeIsCancelledAndSaysWhy) {
   ExpectConnectionServes();
 }
 
-TEST_F(CancelTest, ACancelledBlockRaisesTheCancelInsteadOfCallingItsRowsAgain) {
+TEST_F(CancelTest, ACancelledBlockKeepsTheRowsThatRanAndCallsNoneAgain) {
   database_.Open();
   HoldRow(2);
   fb::StoredProc procedure(&database_, &transaction_, "SP_CZEKA");
@@ -176,8 +178,20 @@ TEST_F(CancelTest, ACancelledBlockRaisesTheCancelInsteadOfCallingItsRowsAgain) {
   }
   std::size_t ran = 0;
   const std::optional<fb::FirebirdError> error = RunWaiting([&] { ran = block.Execute(); }, true);
-  ASSERT_TRUE(error.has_value()) << ran << " rows ran, and the block's error stayed inside it";
-  EXPECT_TRUE(error->Cancelled()) << error->what();
+  ASSERT_FALSE(error.has_value()) << error->what();
+  EXPECT_EQ(ran, 1u);
+  ASSERT_TRUE(block.Cancellation().has_value()) << "the block's cancel was lost";
+  EXPECT_TRUE(block.Cancellation()->Cancelled()) << block.Cancellation()->what();
+  // Row 1 kept its work; the cancelled row 2 and row 3 did nothing.
+  transaction_.Commit();
+  holder_->Rollback();
+  for (const auto& [id, v] : {std::pair{1, "1"}, {2, "0"}, {3, "0"}})
+    EXPECT_EQ(db_->Scalar("SELECT V FROM CZEKA WHERE ID = " + std::to_string(id)), v) << id;
+  // The next run of the block starts without it.
+  block.Input(0).SetInteger(3);
+  ASSERT_TRUE(block.Add());
+  EXPECT_EQ(block.Execute(), 1u);
+  EXPECT_FALSE(block.Cancellation().has_value());
   ExpectConnectionServes();
 }
 
