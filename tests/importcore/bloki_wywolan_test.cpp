@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/formaty_procesu.h"
@@ -160,6 +163,11 @@ struct TScenariusz {
   // On the host's side: TERMINATE, with a cancel of the Solvo call then
   // running, when the reject line of this row arrives.
   std::optional<int> stopPrzyOdrzucie = {};
+  // Its call waits on a row lock another transaction holds, until cancelled.
+  std::optional<int> czeka = {};
+  // TERMINATE 300 ms after the pass began, then a cancel of the Solvo call
+  // running every 20 ms, as the host application's stop does (every second).
+  bool stopPoPauzie = false;
 };
 
 // A host that answers a reject line by stopping the run, as the host
@@ -270,6 +278,7 @@ class BlokiWywolanTest : public ::testing::Test {
         "CREATE TABLE LICZNIK (WIERSZY INTEGER)",
         "INSERT INTO LICZNIK VALUES (0)",
         "CREATE TABLE POBOCZNE (ID INTEGER, WIDZIANYCH INTEGER, TR INTEGER)",
+        "CREATE TABLE CZEKA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)",
         "CREATE EXCEPTION E_BLOKI 'blok'",
         // The Solvo id each row gets is the number of rows the procedure
         // sees (kept in LICZNIK): a row sent out of its turn shows in every
@@ -282,6 +291,7 @@ class BlokiWywolanTest : public ::testing::Test {
         "ELSE BEGIN "
         "INSERT INTO BLOKI VALUES (:AID, :ATEKST, :AOPIS, :APOBOCZNY, CURRENT_TRANSACTION); "
         "UPDATE LICZNIK SET WIERSZY = WIERSZY + 1; END "
+        "UPDATE CZEKA SET V = V + 1 WHERE ID = :AID; "
         "IF (ATEKST = 'zły') THEN EXCEPTION E_BLOKI 'odmowa ' || AID; "
         "OID = (SELECT WIERSZY FROM LICZNIK) + (SELECT COUNT(*) FROM POBOCZNE) * 100; END",
         "CREATE PROCEDURE SP_POBOCZNA (AID INTEGER) RETURNS (OID INTEGER, OAKCJA SMALLINT) AS "
@@ -314,7 +324,8 @@ class BlokiWywolanTest : public ::testing::Test {
   // One pass, made by one call per row or in blocks (of at most 4 rows,
   // unless the scenario is the large one).
   TPrzebieg Przebieg(const TScenariusz& scenariusz, bool blokami) {
-    db_->Execute({"DELETE FROM BLOKI", "DELETE FROM POBOCZNE", "UPDATE LICZNIK SET WIERSZY = 0"});
+    db_->Execute({"DELETE FROM BLOKI", "DELETE FROM POBOCZNE", "DELETE FROM CZEKA",
+                  "UPDATE LICZNIK SET WIERSZY = 0"});
     unsetenv("SUBIEKTGT_IMPORT_WIERSZY_W_BLOKU");
     if (blokami) {
       unsetenv("SUBIEKTGT_IMPORT_JEDNO_WYWOLANIE");
@@ -357,8 +368,30 @@ class BlokiWywolanTest : public ::testing::Test {
     };
     TFazaBlokow faza(watek, zrodlo, procedura, scenariusz, naZadanie, poboczna);
     TSilnikFazy<TRekordBloku> silnik(faza, TSrodowiskoFazy{watek, cache, transakcja, zrodlo});
+    std::optional<fb::Transaction> blokada;
+    if (scenariusz.czeka) {
+      const std::string id = std::to_string(*scenariusz.czeka);
+      db_->Execute({"INSERT INTO CZEKA VALUES (" + id + ", 0)"});
+      blokada.emplace(&db_->Admin(), fb::EndAction::Rollback);
+      fb::Query zajmij(&db_->Admin(), &*blokada);
+      zajmij.SetSql({"UPDATE CZEKA SET V = -1 WHERE ID = " + id});
+      zajmij.ExecSQL();
+    }
+    std::atomic<bool> koniec = false;
+    std::thread stop;
+    if (scenariusz.stopPoPauzie) {
+      stop = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        watek.Terminate();
+        for (; !koniec; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+          baza_.CancelOperation();
+      });
+    }
     TPrzebieg p;
     p.wynik = silnik.CalaBaza();
+    koniec = true;
+    if (stop.joinable()) stop.join();
+    if (blokada) blokada->Rollback();
     p.przygotowaneBloki = std::stoi(
         db_->Scalar("SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
                     "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$REMOTE_PID = " +
@@ -465,6 +498,7 @@ TEST_F(BlokiWywolanTest, EveryKindOfRowGivesThePassOneCallPerRowGives) {
       {"a stop between rows", {.stopPo = 10}, ""},
       {"a stop while a row is filled", {.stopPrzy = 10}, ""},
       {"a stop before a row's call", {.stopPrzed = 10}, ""},
+      {"a stop that cancels a call waiting on a lock", {.czeka = 7, .stopPoPauzie = true}, ""},
   };
   for (const Przypadek& p : przypadki) {
     for (const bool rzadko : {false, true}) {
