@@ -12,9 +12,10 @@ namespace {
 
 thread_local CallWatch* tCurrent = nullptr;
 
-[[gnu::noinline]] void AbortOperation(Firebird::IAttachment* attachment) {
+// "Nothing to cancel" when the operation ended meanwhile: nothing to do.
+[[gnu::noinline]] void CancelOperation(Firebird::IAttachment* attachment, int option) {
   Status status;
-  attachment->cancelOperation(&status, fb_cancel_abort);
+  attachment->cancelOperation(&status, option);
 }
 
 // The client library cuts a connection by closing its socket while the
@@ -25,7 +26,7 @@ thread_local CallWatch* tCurrent = nullptr;
 // seen: the library is called one function further down, so that this
 // name is on the report's stack.
 [[gnu::noinline]] void CutSilentConnection(Firebird::IAttachment* attachment) {
-  AbortOperation(attachment);
+  CancelOperation(attachment, fb_cancel_abort);
   // Keeps the call above a call rather than a jump, which would drop this
   // frame.
   asm volatile("" ::: "memory");
@@ -114,9 +115,7 @@ void CallWatch::Signal(std::unique_lock<std::mutex>& lock, int option) {
   if (option == fb_cancel_abort) {
     CutSilentConnection(attachment);
   } else {
-    Status status;
-    // "Nothing to cancel" when the operation ended meanwhile: nothing to do.
-    attachment->cancelOperation(&status, option);
+    CancelOperation(attachment, option);
   }
   attachment->release();
   lock.lock();
