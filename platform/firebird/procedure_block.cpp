@@ -247,11 +247,11 @@ bool ProcedureBlock::Add() {
 std::size_t ProcedureBlock::Rows() const { return rowCount_; }
 
 std::size_t ProcedureBlock::Execute() {
+  cancellation_.reset();
   if (rowCount_ == 0) return 0;
   GetTransaction()->BeforeUse();
   const std::size_t rows = rowCount_;
   rowCount_ = 0;
-  cancellation_.reset();
   Form* form = nullptr;
   try {
     form = &FormFor(rows);
